@@ -1,0 +1,32 @@
+// A strip of equal-sized images, drawn by index through a 1-bit mask.
+#pragma once
+
+#include <QImage>
+
+namespace screen {
+
+class SpriteStrip {
+public:
+    // sheet holds the images four to a row in index order; alpha is either 0 (transparent) or 255.
+    SpriteStrip(const QImage& sheet, int width, int height, int count);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int count() const { return count_; }
+    QImage image(int index) const;  // one image, ARGB32, for tests and tools
+
+    // Draws image `index` with its upper-left corner at (x, y); masked pixels keep the canvas,
+    // pixels outside the canvas are clipped. canvas must be Format_RGB32 or Format_ARGB32.
+    void Draw(QImage& canvas, int x, int y, int index) const;
+
+private:
+    QImage sheet_;  // ARGB32
+    int width_, height_, count_;
+};
+
+// The strips and the icon built into the program.
+SpriteStrip LoadImageList1();  // 13 images of 36 by 36: the cells, the next box, the arrow, the marker
+SpriteStrip LoadImageList2();  // 5 images of 72 by 36: the panel's labels
+QImage LoadWindowIcon();       // 32 by 32 green vase
+
+}  // namespace screen

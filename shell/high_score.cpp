@@ -1,0 +1,1 @@
+#include "shell/high_score.h"

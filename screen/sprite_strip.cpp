@@ -1,0 +1,1 @@
+#include "screen/sprite_strip.h"

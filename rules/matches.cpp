@@ -1,1 +1,97 @@
+// Finding lines of three or more, scoring them, and letting the vases above fall.
 #include "rules/game.h"
+
+namespace rules {
+
+namespace {
+
+using Grid = int32_t[BoardColumns][BoardRows];
+
+void FillEmpty(Grid& grid) {
+    for (auto& column : grid)
+        for (int32_t& cell : column) cell = CellEmpty;
+}
+
+// One scan: every triple whose first cell (c, r) lies in the given range, stepping (dc, dr).
+void MarkTriples(const Grid& board, Grid& marks, int32_t dc, int32_t dr, int32_t firstC,
+                 int32_t lastC, int32_t firstR, int32_t lastR) {
+    for (int32_t c = firstC; c <= lastC; ++c) {
+        for (int32_t r = firstR; r <= lastR; ++r) {
+            const int32_t code = board[c][r];
+            if (code == CellEmpty) continue;
+            if (board[c + dc][r + dr] != code || board[c + 2 * dc][r + 2 * dr] != code) continue;
+            marks[c][r] = CellCleared;
+            marks[c + dc][r + dr] = CellCleared;
+            marks[c + 2 * dc][r + 2 * dr] = CellCleared;
+        }
+    }
+}
+
+}  // namespace
+
+void GameState::CheckMatches() {
+    Grid marks;
+    FillEmpty(marks);
+    Clearing = 0;
+
+    // The scans read only the Board, so their order does not matter.
+    MarkTriples(Board, marks, 1, 0, WellLeft, WellRight - 2, WellTop, WellBottom);      // across
+    MarkTriples(Board, marks, 0, 1, WellLeft, WellRight, WellTop, WellBottom - 2);      // up and down
+    MarkTriples(Board, marks, 1, -1, WellLeft, WellRight - 2, WellTop + 2, WellBottom); // rising
+    MarkTriples(Board, marks, 1, 1, WellLeft, WellRight - 2, WellTop, WellBottom - 2);  // falling
+
+    int32_t cleared = 0;
+    for (int32_t r = WellTop; r <= WellBottom; ++r) {
+        for (int32_t c = WellLeft; c <= WellRight; ++c) {
+            if (marks[c][r] != CellCleared) continue;
+            Board[c][r] = CellCleared;
+            ++cleared;
+        }
+    }
+
+    TotalCleared += cleared;
+    const int32_t levelsDone = TotalCleared / ClearedPerLevel;
+    BaseInterval = 15 - levelsDone;
+    if (BaseInterval < 1) BaseInterval = 1;
+    Level = levelsDone + 1;
+    if (Level > LevelCap) Level = LevelCap;
+    FallInterval = BaseInterval;
+
+    if (cleared > 0 && CascadePhase == 0) {
+        Clearing = 1;
+        FallInterval = ShowClearedTicks;
+    }
+    if (cleared > 0 && CascadePhase == 1) {
+        Clearing = 1;
+        FallInterval = ShowClearedTicks;
+        Chain += 1;
+    }
+    if (cleared == 0 && CascadePhase == 1) {
+        CascadePhase = 2;
+        FallInterval = 1;
+    }
+
+    Score += cleared * Chain;
+    if (Score > ScoreCap) Score = ScoreCap;
+}
+
+void GameState::CollapseColumns() {
+    Grid packed;
+    FillEmpty(packed);
+    for (int32_t c = WellLeft; c <= WellRight; ++c) {
+        int32_t w = WellBottom;
+        for (int32_t r = WellBottom; r >= WellTop; --r) {
+            if (!IsVase(Board[c][r])) continue;
+            packed[c][w] = Board[c][r];
+            --w;
+        }
+    }
+    for (int32_t r = WellTop; r <= WellBottom; ++r)
+        for (int32_t c = WellLeft; c <= WellRight; ++c) Board[c][r] = packed[c][r];
+
+    FallInterval = 1;
+    CascadePhase = 1;
+    Clearing = 0;
+}
+
+}  // namespace rules

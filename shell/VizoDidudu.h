@@ -1,2 +1,66 @@
-// The main window.
+// The main window: it wires the clock and the keys to the rules and the renderer.
 #pragma once
+
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+
+#include "rules/game.h"
+#include "screen/frame_renderer.h"
+#include "screen/picture.h"
+#include "screen/sprite_strip.h"
+#include "shell/high_score.h"
+#include "shell/release_filter.h"
+
+namespace shell {
+
+// The one game of the process; it lives for the whole run.
+inline rules::GameState Game;
+
+// Both sides of the presenting copy; all zero until FormCreate sets it.
+inline QRect PresentRect;
+
+class TForm1;
+extern TForm1* Form1;  // set when construction starts, null again if it fails
+
+inline constexpr int TimerInterval = 100;  // ms
+inline constexpr int ClientSize = 360;
+inline constexpr int WindowLeft = 275, WindowTop = 151;  // outer top-left corner
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // Builds the window, arms the clock, sets up the rules and reads "score.dat". Throws
+    // GameError when "score.dat" cannot be read or the clock cannot be started.
+    TForm1();
+    ~TForm1() override;
+
+    screen::SpriteStrip ImageList1;
+    screen::Picture Image1;  // hidden: every frame is composed here
+    screen::Picture Image2;  // shows the last presented frame
+    screen::SpriteStrip ImageList2;
+    ScoreHolder score;
+    QTimer Timer1;
+
+    void FormCreate();
+    void FormKeyDown(uint16_t key);
+    void FormKeyUp(uint16_t key);
+    void FormPaint();
+    void Timer1Timer();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void deliverHeldRelease();
+
+    screen::FrameRenderer renderer_;
+    ReleaseFilter releases_;
+    QTimer releaseWait_;
+};
+
+}  // namespace shell

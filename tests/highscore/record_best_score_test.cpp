@@ -1,0 +1,149 @@
+// Writing a new best score back into "score.dat" on real files, and keeping the rest of it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+#include "error_message.h"
+#include "score_directory.h"
+#include "shell/high_score.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordBestScoreTest : public ::testing::Test {
+protected:
+    void load(const std::string& fileBytes)
+    {
+        writeFile("score.dat", fileBytes);
+        shell::LoadBestScore(state, score);
+    }
+    void finishGameWith(int32_t finalScore)
+    {
+        state.Score = finalScore;
+        shell::RecordBestScore(state, score);
+    }
+
+    ScoreDirectory directory;
+    rules::GameState state;
+    shell::ScoreHolder score;
+};
+
+TEST_F(RecordBestScoreTest, fileWithoutFinalLineBreakStaysWithoutOne)
+{
+    load("100");
+    finishGameWith(250);
+    EXPECT_EQ(state.BestScore, 250);
+    EXPECT_EQ(score.BestScoreText, "250");
+    EXPECT_EQ(readFile("score.dat"), "250");
+}
+
+TEST_F(RecordBestScoreTest, onlyTheFirstLineChangesAndLineBreaksAreWrittenAsCrLf)
+{
+    load("  42\nword\n");
+    EXPECT_EQ(state.BestScore, 42);
+    finishGameWith(99);
+    EXPECT_EQ(readFile("score.dat"), "99\r\nword\r\n");
+}
+
+TEST_F(RecordBestScoreTest, laterLinesInCodePage932ComeBackByteForByte)
+{
+    // Second bytes 0x5C and 0x7C and the A0-DF half-width range must pass through untouched.
+    const std::string laterLines = "\x83\x5C\x83\x74\x83\x67\r\n\x95\x5C\x8E\xA6\xB1\xB2\r\n\x82\xA0\x82\xA2\x88\x9F";
+    load("10\r\n" + laterLines);
+    finishGameWith(11);
+    EXPECT_EQ(readFile("score.dat"), "11\r\n" + laterLines);
+}
+
+TEST_F(RecordBestScoreTest, secondRecordReplacesTheFirstAndKeepsTheLinesReadAtStartUp)
+{
+    load("5\r\nkept\r\n");
+    finishGameWith(30);
+    // Another program's change during the run is not noticed and is replaced.
+    writeFile("score.dat", "1000\r\nchanged elsewhere\r\n");
+    finishGameWith(31);
+    EXPECT_EQ(readFile("score.dat"), "31\r\nkept\r\n");
+    EXPECT_EQ(state.BestScore, 31);
+}
+
+TEST_F(RecordBestScoreTest, onlyAGreaterScoreIsRecorded)
+{
+    load("-1\r\nx");
+    finishGameWith(0);
+    EXPECT_EQ(readFile("score.dat"), "0\r\nx");
+
+    // Equal and lower scores write nothing: the file's other content shows it was not touched.
+    writeFile("score.dat", "untouched");
+    finishGameWith(0);
+    finishGameWith(-5);
+    EXPECT_EQ(readFile("score.dat"), "untouched");
+    EXPECT_EQ(state.BestScore, 0);
+}
+
+TEST_F(RecordBestScoreTest, hexadecimalOrPaddedFirstLineIsWrittenBackAsPlainDecimal)
+{
+    load("  $10\r\nrest");
+    finishGameWith(17);
+    EXPECT_EQ(readFile("score.dat"), "17\r\nrest");
+}
+
+TEST_F(RecordBestScoreTest, recordedFileReadsBackToTheSameHolder)
+{
+    load("3\nline\rother\r\n\x82\xA0");
+    finishGameWith(4000);
+    const shell::ScoreHolder written = score;
+    rules::GameState nextRun;
+    shell::ScoreHolder nextScore;
+    shell::LoadBestScore(nextRun, nextScore);
+    EXPECT_EQ(nextRun.BestScore, 4000);
+    EXPECT_EQ(nextScore.text, written.text);
+    EXPECT_EQ(nextScore.BestScoreText, "4000");
+}
+
+TEST_F(RecordBestScoreTest, fileThatDisappearedDuringTheRunIsCreatedAgain)
+{
+    load("1\r\nrest");
+    fs::remove("score.dat");
+    finishGameWith(2);
+    EXPECT_EQ(readFile("score.dat"), "2\r\nrest");
+    EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"});
+}
+
+TEST_F(RecordBestScoreTest, permissionBitsOfTheFileAreKept)
+{
+    load("1");
+    fs::permissions("score.dat", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    finishGameWith(2);
+    EXPECT_EQ(fs::status("score.dat").permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"}) << "no temporary file is left";
+}
+
+TEST_F(RecordBestScoreTest, symbolicLinkStaysAndTheFileItPointsToIsReplaced)
+{
+    fs::create_directory("data");
+    writeFile("data/best.txt", "8\r\nrest");
+    fs::create_symlink("data/best.txt", "score.dat");
+    shell::LoadBestScore(state, score);
+    finishGameWith(9);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("score.dat")));
+    EXPECT_EQ(fs::read_symlink("score.dat"), "data/best.txt");
+    EXPECT_EQ(readFile("data/best.txt"), "9\r\nrest");
+    EXPECT_EQ(directoryEntries("data"), std::vector<std::string>{"best.txt"});
+}
+
+TEST_F(RecordBestScoreTest, chainOfRelativeLinksIsFollowedFromEachLinksOwnFolder)
+{
+    fs::create_directories("a/b");
+    writeFile("a/b/real", "1");
+    fs::create_symlink("b/real", "a/link");
+    fs::create_symlink("a/link", "score.dat");
+    shell::LoadBestScore(state, score);
+    finishGameWith(2);
+    EXPECT_EQ(readFile("a/b/real"), "2");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("a/link")));
+}
+
+}  // namespace

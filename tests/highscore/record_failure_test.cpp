@@ -1,0 +1,125 @@
+// A write of "score.dat" that cannot be done or fails part-way: the player gets the message,
+// the run keeps its new best score, and the old file stays exactly as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "error_message.h"
+#include "score_directory.h"
+#include "shell/high_score.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string cannotCreate = "ファイル score.dat を作成できません";
+const std::string writeError = "ストリームへの書き込みエラー";
+
+// Loads "score.dat", ends a game with finalScore and tells what happened, in a form that
+// can travel back from a child process.
+std::string recordAndDescribe(int32_t finalScore)
+{
+    rules::GameState state;
+    shell::ScoreHolder score;
+    shell::LoadBestScore(state, score);
+    state.Score = finalScore;
+    const std::string message = errorMessageOf([&] { shell::RecordBestScore(state, score); });
+    return message + "|" + std::to_string(state.BestScore) + "|" + score.BestScoreText + "|" + score.text;
+}
+
+class RecordFailureTest : public ::testing::Test {
+protected:
+    const std::string oldBytes = "100\nkeep this\n";
+    ScoreDirectory directory;
+};
+
+TEST_F(RecordFailureTest, readOnlyFileIsLeftUnchanged)
+{
+    writeFile("score.dat", oldBytes);
+    fs::permissions("score.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    giveToUnprivilegedUser("score.dat");
+    giveToUnprivilegedUser(directory.path());  // the folder itself would allow a replacement
+    EXPECT_EQ(runAsUnprivileged([] { return recordAndDescribe(200); }),
+        cannotCreate + "|200|200|200\r\nkeep this\r\n");
+    EXPECT_EQ(readFile("score.dat"), oldBytes);
+    EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"});
+}
+
+TEST_F(RecordFailureTest, folderWithoutWriteAccessLeavesTheFileUnchanged)
+{
+    writeFile("score.dat", oldBytes);
+    giveToUnprivilegedUser("score.dat");  // the file itself is writable
+    giveToUnprivilegedUser(directory.path());
+    fs::permissions(directory.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(runAsUnprivileged([] { return recordAndDescribe(200); }),
+        cannotCreate + "|200|200|200\r\nkeep this\r\n");
+    fs::permissions(directory.path(), fs::perms::owner_all);
+    EXPECT_EQ(readFile("score.dat"), oldBytes);
+    EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"});
+}
+
+TEST_F(RecordFailureTest, writeThatFailsPartWayLeavesTheOldFileAndNoTemporaryFile)
+{
+    // The new text is larger than the child may write, so the write stops in the middle.
+    const std::string longLine(4000, 'x');
+    const std::string bytes = "100\r\n" + longLine;
+    writeFile("score.dat", bytes);
+    EXPECT_EQ(runWithFileSizeLimit(1000, [] { return recordAndDescribe(200); }),
+        writeError + "|200|200|200\r\n" + longLine);
+    EXPECT_EQ(readFile("score.dat"), bytes);
+    EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"});
+}
+
+TEST_F(RecordFailureTest, laterGameWritesTheWholeTextAgainAfterAFailure)
+{
+    writeFile("score.dat", oldBytes);
+    rules::GameState state;
+    shell::ScoreHolder score;
+    shell::LoadBestScore(state, score);
+    fs::rename("score.dat", "moved");
+    fs::create_directory("score.dat");
+    state.Score = 150;
+    EXPECT_EQ(errorMessageOf([&] { shell::RecordBestScore(state, score); }), cannotCreate);
+    EXPECT_EQ(state.BestScore, 150);
+    EXPECT_TRUE(fs::is_empty("score.dat"));
+
+    fs::remove("score.dat");
+    state.Score = 150;
+    shell::RecordBestScore(state, score);
+    EXPECT_FALSE(fs::exists("score.dat")) << "an equal score is not recorded, even after a failure";
+    state.Score = 151;
+    shell::RecordBestScore(state, score);
+    EXPECT_EQ(readFile("score.dat"), "151\r\nkeep this\r\n");
+}
+
+TEST_F(RecordFailureTest, loopOfSymbolicLinksCannotBeCreated)
+{
+    writeFile("score.dat", oldBytes);
+    rules::GameState state;
+    shell::ScoreHolder score;
+    shell::LoadBestScore(state, score);
+    fs::remove("score.dat");
+    fs::create_symlink("other", "score.dat");
+    fs::create_symlink("score.dat", "other");
+    state.Score = 101;
+    EXPECT_EQ(errorMessageOf([&] { shell::RecordBestScore(state, score); }), cannotCreate);
+    EXPECT_EQ(directoryEntries("."), (std::vector<std::string>{"other", "score.dat"}));
+}
+
+TEST_F(RecordFailureTest, danglingSymbolicLinkGetsItsFileCreated)
+{
+    writeFile("score.dat", oldBytes);
+    rules::GameState state;
+    shell::ScoreHolder score;
+    shell::LoadBestScore(state, score);
+    fs::remove("score.dat");
+    fs::create_symlink("gone.dat", "score.dat");
+    state.Score = 101;
+    shell::RecordBestScore(state, score);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("score.dat")));
+    EXPECT_EQ(readFile("gone.dat"), "101\r\nkeep this\r\n");
+}
+
+}  // namespace

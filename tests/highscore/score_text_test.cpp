@@ -1,0 +1,69 @@
+// The byte-level reading of the file's text: line breaks, double-byte characters, zero bytes,
+// and the decoding that shows a first line in a message.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/score_encoding.h"
+#include "shell/score_text.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct LineBreakCase {
+    std::string bytes;
+    std::string text;
+};
+
+TEST(ScoreTextTest, everyLineBreakBecomesCrLfAndDoubleByteCharactersAreSteppedOverWhole)
+{
+    const LineBreakCase cases[] = {
+        {"", ""},
+        {"a\r\nb", "a\r\nb"},
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"a\rb\r", "a\r\nb\r\n"},
+        {"\n\r", "\r\n\r\n"},           // LF CR is two breaks, not one
+        {"\r\r\n", "\r\n\r\n"},
+        {"\n\n\n", "\r\n\r\n\r\n"},
+        // A lead byte takes the next byte with it, even a line break: never split a character.
+        {"\x81\n" "x", "\x81\n" "x"},
+        {"\x81\r\n", "\x81\r\r\n"},
+        {"\xE0\r" "a\rb", "\xE0\r" "a\r\nb"},
+        {"\x82\xA0\n", "\x82\xA0\r\n"},
+        {"\xA0\n", "\xA0\r\n"},          // a half-width katakana is one byte
+        {"\xFD\n", "\xFD\r\n"},          // above the lead byte range
+        {"a\x81", "a\x81"},              // lead byte at the very end is kept
+        {"ab\0cd\n"s, "ab"},
+        {"\x81\0\n"s, "\x81"},           // the zero byte ends the text even as a second byte
+        {"\0"s, ""},
+    };
+    for (const LineBreakCase& c : cases) {
+        const std::string text = shell::normaliseLineBreaks(c.bytes);
+        EXPECT_EQ(text, c.text) << "bytes: " << ::testing::PrintToString(c.bytes);
+        EXPECT_EQ(shell::normaliseLineBreaks(text), text) << "reading twice must change nothing";
+    }
+}
+
+TEST(ScoreTextTest, firstLineEndsAtTheFirstLineBreakThatIsNotASecondByte)
+{
+    EXPECT_EQ(shell::firstLineLength("100"), 3u);
+    EXPECT_EQ(shell::firstLineLength("100\r\nx"), 3u);
+    EXPECT_EQ(shell::firstLineLength("\r\n100"), 0u);
+    EXPECT_EQ(shell::firstLineLength(""), 0u);
+    EXPECT_EQ(shell::firstLineLength("\x81\r\r\n"), 2u);
+    EXPECT_EQ(shell::firstLineLength("\x82\x50\r\n"), 2u);
+}
+
+TEST(ScoreTextTest, decodingGivesUtf8AndAReplacementCharacterForEachByteThatDoesNotDecode)
+{
+    EXPECT_EQ(shell::decodeCp932("abc 1"), "abc 1");
+    EXPECT_EQ(shell::decodeCp932("\x82\xA0\x83\x41\xB1"), "あアｱ");
+    EXPECT_EQ(shell::decodeCp932("\x82\x50\x82\x4F"), "１０");
+    EXPECT_EQ(shell::decodeCp932("a\xFF" "b"), "a\uFFFDb");
+    EXPECT_EQ(shell::decodeCp932("\x81\x20" "b"), "\uFFFD b");   // lead byte without a valid trail byte
+    EXPECT_EQ(shell::decodeCp932("x\x82"), "x\uFFFD");          // cut short at the end
+    EXPECT_EQ(shell::decodeCp932(""), "");
+}
+
+}  // namespace

@@ -1,1 +1,115 @@
 #include "screen/sprite_strip.h"
+
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+// The pictures live in the screen library's resources; a static library's resources have to be
+// registered by name before first use.
+static void InitSpriteResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(sprites);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace screen {
+
+namespace {
+
+constexpr int PerRow = 4;  // images per row of a sheet
+
+bool IsOpaque(QRgb pixel) { return qAlpha(pixel) != 0; }
+
+}  // namespace
+
+SpriteStrip::SpriteStrip(const QImage& sheet, int width, int height, int count)
+    : sheet_(sheet.convertToFormat(QImage::Format_ARGB32)),
+      width_(width), height_(height), count_(count) {
+    // An image the sheet does not fully hold is never drawn; the loaders make sure that
+    // cannot happen for the built-in strips.
+    const int rows = count_ > 0 ? (count_ + PerRow - 1) / PerRow : 0;
+    if (width_ <= 0 || height_ <= 0 || sheet_.width() < PerRow * width_ ||
+        sheet_.height() < rows * height_)
+        count_ = 0;
+    solid_.assign(static_cast<size_t>(std::max(count_, 0)), true);
+    for (int i = 0; i < count_; ++i) {
+        const QPoint o = origin(i);
+        bool solid = true;
+        for (int y = 0; y < height_ && solid; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(sheet_.constScanLine(o.y() + y)) + o.x();
+            solid = std::all_of(row, row + width_, IsOpaque);
+        }
+        solid_[static_cast<size_t>(i)] = solid;
+    }
+}
+
+QPoint SpriteStrip::origin(int index) const {
+    return {(index % PerRow) * width_, (index / PerRow) * height_};
+}
+
+QImage SpriteStrip::image(int index) const {
+    if (index < 0 || index >= count_) return {};
+    return sheet_.copy(QRect(origin(index), QSize(width_, height_)));
+}
+
+void SpriteStrip::Draw(QImage& canvas, int x, int y, int index) const {
+    if (index < 0 || index >= count_) return;
+    if (canvas.format() != QImage::Format_RGB32 && canvas.format() != QImage::Format_ARGB32)
+        return;
+    // Clip the image's rectangle to the canvas.
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + width_, canvas.width());
+    const int bottom = std::min(y + height_, canvas.height());
+    if (left >= right || top >= bottom) return;
+
+    const QPoint o = origin(index);
+    const int srcX = o.x() + (left - x), srcY = o.y() + (top - y);
+    const int run = right - left;
+    const qsizetype srcStride = sheet_.bytesPerLine();
+    const qsizetype dstStride = canvas.bytesPerLine();
+    const uchar* src = sheet_.constBits() + srcY * srcStride + srcX * 4;
+    uchar* dst = canvas.bits() + top * dstStride + left * 4;  // detaches the canvas once, if shared
+
+    // Opaque pixels carry alpha 255, so they are valid RGB32 pixels as they stand.
+    if (solid_[static_cast<size_t>(index)]) {
+        for (int row = top; row < bottom; ++row, src += srcStride, dst += dstStride)
+            std::memcpy(dst, src, static_cast<size_t>(run) * 4);
+        return;
+    }
+    for (int row = top; row < bottom; ++row, src += srcStride, dst += dstStride) {
+        const auto* s = reinterpret_cast<const QRgb*>(src);
+        auto* d = reinterpret_cast<QRgb*>(dst);
+        for (int i = 0; i < run; ++i)
+            if (IsOpaque(s[i])) d[i] = s[i];
+    }
+}
+
+namespace {
+
+QImage LoadBuiltIn(const char* path, QSize expected) {
+    InitSpriteResources();
+    QImage image(QString::fromLatin1(path));
+    if (image.isNull() || image.size() != expected)
+        throw std::runtime_error(std::string("built-in picture missing or damaged: ") + path);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace
+
+SpriteStrip LoadImageList1() {
+    return SpriteStrip(LoadBuiltIn(":/assets/imagelist1.png", QSize(144, 144)), 36, 36, 13);
+}
+
+SpriteStrip LoadImageList2() {
+    return SpriteStrip(LoadBuiltIn(":/assets/imagelist2.png", QSize(288, 72)), 72, 36, 5);
+}
+
+QImage LoadWindowIcon() { return LoadBuiltIn(":/assets/icon.png", QSize(32, 32)); }
+
+}  // namespace screen

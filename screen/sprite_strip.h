@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
+
+#include <vector>
 
 namespace screen {
 
@@ -20,8 +23,11 @@ public:
     void Draw(QImage& canvas, int x, int y, int index) const;
 
 private:
+    QPoint origin(int index) const;  // upper-left corner of image `index` in the sheet
+
     QImage sheet_;  // ARGB32
     int width_, height_, count_;
+    std::vector<bool> solid_;  // per image: no masked pixel, so rows can be copied whole
 };
 
 // The strips and the icon built into the program.

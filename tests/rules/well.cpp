@@ -1,0 +1,67 @@
+#include "tests/rules/well.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace rules::test {
+
+namespace {
+
+constexpr std::string_view Symbols = ".YRBG";
+
+char SymbolOf(int32_t code) {
+    if (code >= CellEmpty && code <= VaseGreen) return Symbols[static_cast<size_t>(code)];
+    if (code == CellCleared) return '*';
+    return '?';
+}
+
+}  // namespace
+
+GameState NewGame(uint32_t seed) {
+    GameState s;
+    s.InitGameState();
+    s.SeedRandom(seed);
+    s.StartGame();
+    return s;
+}
+
+int32_t CodeOf(char symbol) {
+    if (symbol == '*') return CellCleared;
+    const size_t at = Symbols.find(symbol);
+    return at == std::string_view::npos ? -1 : static_cast<int32_t>(at);
+}
+
+void SetWell(GameState& s, const WellPicture& picture) {
+    for (int32_t r = WellTop; r <= WellBottom; ++r)
+        for (int32_t c = WellLeft; c <= WellRight; ++c)
+            s.Board[c][r] = CodeOf(picture[static_cast<size_t>(r)][static_cast<size_t>(c - WellLeft)]);
+}
+
+std::string Well(const GameState& s) {
+    std::string text;
+    for (int32_t r = WellTop; r <= WellBottom; ++r) {
+        text += '\n';
+        for (int32_t c = WellLeft; c <= WellRight; ++c) text += SymbolOf(s.Board[c][r]);
+    }
+    return text;
+}
+
+std::string Well(const WellPicture& picture) {
+    std::string text;
+    for (std::string_view row : picture) {
+        text += '\n';
+        text += row;
+    }
+    return text;
+}
+
+bool SameState(const GameState& a, const GameState& b) {
+    // The integer members form one block from Board to DirDY; the generator follows it.
+    constexpr size_t first = offsetof(GameState, Board);
+    constexpr size_t end = offsetof(GameState, DirDY) + sizeof(GameState::DirDY);
+    const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+    return std::memcmp(pa + first, pb + first, end - first) == 0 && a.Random == b.Random;
+}
+
+}  // namespace rules::test

@@ -1,1 +1,259 @@
 #include "screen/frame_renderer.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStringList>
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+namespace screen {
+
+namespace {
+
+constexpr QRgb Black = 0xff000000u, White = 0xffffffffu;
+constexpr int Tile = 36;
+
+// The face the game asks for, and what stands in for it where it is missing.
+const char* const FaceName = "ＭＳ Ｐゴシック";
+const char* const StandIns[] = {"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "VL PGothic",
+                                "TakaoPGothic"};
+constexpr int CharacterHeight = 35;  // pixels, so that the screen's DPI does not matter
+
+const char* const GameTitle = "ぱるもな";
+const char* const Notice = "Enterでスタート";
+const char* const BackToTitle = "0=ﾀｲﾄﾙ";
+
+// Numbers in the panel end at the window's right edge at 18 pixels per character.
+constexpr int NumberRight = 360, NumberPitch = 18;
+constexpr int LevelY = 216, ScoreY = 288;
+
+// Next box and the falling column's waiting place.
+constexpr int PanelLeft = 288, PanelRight = 324;
+constexpr int NextX = 306, WaitX = 270, ColumnY = 54;
+
+QFont gameFont()
+{
+    const QString face = QString::fromUtf8(FaceName);
+    QStringList standIns;
+    for (const char* name : StandIns)
+        standIns << QString::fromUtf8(name);
+    QFont::insertSubstitutions(face, standIns);  // keeps an existing list, adds what is missing
+    QFont font(face);
+    font.setPixelSize(CharacterHeight);
+    font.setWeight(QFont::Normal);
+    font.setStyle(QFont::StyleNormal);
+    // Grey edges only: the letters are white on black, and the picture may be scaled up.
+    font.setStyleStrategy(QFont::NoSubpixelAntialias);
+    return font;
+}
+
+uint8_t over(uint8_t under, uint8_t coverage)
+{
+    return static_cast<uint8_t>(under + ((255 - under) * coverage + 127) / 255);
+}
+
+}  // namespace
+
+FrameRenderer::FrameRenderer(const SpriteStrip& imageList1, const SpriteStrip& imageList2,
+                             std::function<void()> recordBestScore)
+    : imageList1_(imageList1),
+      imageList2_(imageList2),
+      recordBestScore_(std::move(recordBestScore)),
+      font_(gameFont())
+{
+    // Every text is laid out here once, so that no frame allocates.
+    title_ = layOut(QString::fromUtf8(GameTitle));
+    notice_ = layOut(QString::fromUtf8(Notice));
+    backToTitle_ = layOut(QString::fromUtf8(BackToTitle));
+    highScore_ = layOut(QStringLiteral("HIGH SCORE"));
+    gameOver_ = layOut(QStringLiteral("GAME OVER"));
+    for (int d = 0; d < 10; ++d)
+        numberGlyphs_[static_cast<size_t>(d)] = layOut(QString(QChar(u'0' + d)));
+    numberGlyphs_[10] = layOut(QStringLiteral("-"));
+}
+
+FrameRenderer::Text FrameRenderer::layOut(const QString& text) const
+{
+    const QFontMetrics metrics(font_);
+    Text laid;
+    laid.width = metrics.horizontalAdvance(text);
+    laid.height = metrics.height();
+    // The letters' bounds are only approximate for smoothed edges; a margin keeps them whole.
+    const QRect letters = metrics.boundingRect(text).translated(0, metrics.ascent())
+                          .adjusted(-2, -2, 2, 2);
+    const QRect area = letters | QRect(0, 0, laid.width, laid.height);
+    laid.inkAt = area.topLeft();
+
+    QImage white(area.size(), QImage::Format_RGB32);
+    white.fill(Black);
+    {
+        QPainter painter(&white);
+        painter.setFont(font_);
+        painter.setPen(QColor(White));
+        painter.drawText(QPoint(-area.left(), metrics.ascent() - area.top()), text);
+    }
+    laid.ink = QImage(area.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(white.constScanLine(y));
+        uint8_t* out = laid.ink.scanLine(y);
+        for (int x = 0; x < area.width(); ++x)
+            out[x] = static_cast<uint8_t>(qGreen(in[x]));
+    }
+    return laid;
+}
+
+void FrameRenderer::fillCell(QImage& canvas, int x, int y, int width, int height)
+{
+    const QRect cell = QRect(x, y, width, height) & canvas.rect();
+    for (int row = cell.top(); row <= cell.bottom(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(row));
+        std::fill(line + cell.left(), line + cell.left() + cell.width(), Black);
+    }
+}
+
+// White letters blended over the canvas by their coverage; on the black cell that is exact.
+void FrameRenderer::drawInk(QImage& canvas, const Text& text, int x, int y)
+{
+    const QPoint at(x + text.inkAt.x(), y + text.inkAt.y());
+    const QRect area = QRect(at, text.ink.size()) & canvas.rect();
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        const uint8_t* in = text.ink.constScanLine(row - at.y()) + (area.left() - at.x());
+        auto* out = reinterpret_cast<QRgb*>(canvas.scanLine(row)) + area.left();
+        for (int i = 0; i < area.width(); ++i) {
+            const uint8_t a = in[i];
+            if (a == 0)
+                continue;
+            const QRgb under = out[i];
+            out[i] = qRgb(over(static_cast<uint8_t>(qRed(under)), a),
+                          over(static_cast<uint8_t>(qGreen(under)), a),
+                          over(static_cast<uint8_t>(qBlue(under)), a));
+        }
+    }
+}
+
+// Placed by the upper-left corner of its cell, on an opaque background in the (black) brush.
+void FrameRenderer::TextOut(QImage& canvas, int x, int y, const Text& text) const
+{
+    fillCell(canvas, x, y, text.width, text.height);
+    drawInk(canvas, text, x, y);
+}
+
+// The plain decimal form at x = 360 - 18n, whatever the glyphs' real widths.
+void FrameRenderer::NumberOut(QImage& canvas, int y, int32_t value) const
+{
+    char digits[12];
+    const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), value);
+    (void)error;  // 12 characters hold every int32_t
+    const auto count = static_cast<int>(end - digits);
+    const auto glyph = [this](char c) -> const Text& {
+        return numberGlyphs_[c == '-' ? 10 : static_cast<size_t>(c - '0')];
+    };
+
+    int width = 0;
+    for (const char* c = digits; c != end; ++c)
+        width += glyph(*c).width;
+    int x = NumberRight - NumberPitch * count;
+    fillCell(canvas, x, y, width, glyph('0').height);
+    for (const char* c = digits; c != end; ++c) {
+        drawInk(canvas, glyph(*c), x, y);
+        x += glyph(*c).width;
+    }
+}
+
+// One pixel wide along the inside of rect: columns left and right - 1, rows top and bottom - 1.
+void FrameRenderer::FrameRect(QImage& canvas, const QRect& rect, QRgb colour)
+{
+    const QRect inside = rect & canvas.rect();
+    if (inside.isEmpty())
+        return;
+    const auto set = [&](int x, int y) {
+        if (inside.contains(x, y))
+            reinterpret_cast<QRgb*>(canvas.scanLine(y))[x] = colour;
+    };
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+        set(x, rect.top());
+        set(x, rect.bottom());
+    }
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        set(rect.left(), y);
+        set(rect.right(), y);
+    }
+}
+
+void FrameRenderer::Redraw(const rules::GameState& state, Picture& Image1, Picture& Image2,
+                           const QRect& PresentRect)
+{
+    QImage& canvas = Image1.Canvas();
+    Q_ASSERT(canvas.format() == QImage::Format_RGB32);
+    canvas.fill(Black);
+
+    if (state.Mode == rules::ModeTitle)
+        drawTitleFrame(canvas);
+    if (state.Mode == rules::ModePlaying)
+        drawPlayFrame(state, canvas);
+    if (state.Mode == rules::ModeGameOver)
+        drawGameOverFrame(state, canvas);  // may throw: then nothing is presented
+
+    Image2.CopyRect(PresentRect, canvas, PresentRect);
+}
+
+void FrameRenderer::drawTitleFrame(QImage& canvas) const
+{
+    TextOut(canvas, 113, 72, title_);
+    imageList1_.Draw(canvas, 162, 162, rules::VaseGreen);
+    TextOut(canvas, 48, 252, notice_);
+    TextOut(canvas, 123, 288, backToTitle_);
+}
+
+void FrameRenderer::drawPlayFrame(const rules::GameState& state, QImage& canvas) const
+{
+    for (int r = 0; r <= rules::FloorRow; ++r)
+        for (int c = 0; c < rules::BoardColumns; ++c)
+            imageList1_.Draw(canvas, Tile * c, Tile * r, state.Board[c][r]);
+
+    NumberOut(canvas, LevelY, state.Level);
+    NumberOut(canvas, ScoreY, state.Score);
+
+    imageList2_.Draw(canvas, PanelLeft, 0, 0);    // NEXT
+    imageList2_.Draw(canvas, PanelLeft, 180, 1);  // LV
+    imageList2_.Draw(canvas, PanelLeft, 252, 2);  // SCORE
+
+    imageList1_.Draw(canvas, PanelLeft, 36, 9);
+    imageList1_.Draw(canvas, PanelRight, 36, 10);
+    imageList1_.Draw(canvas, PanelLeft, 72, rules::WallSide);
+    imageList1_.Draw(canvas, PanelRight, 72, rules::WallSide);
+    imageList1_.Draw(canvas, PanelLeft, 108, rules::WallSide);
+    imageList1_.Draw(canvas, PanelRight, 108, rules::WallSide);
+    imageList1_.Draw(canvas, PanelLeft, 144, rules::WallFloorLeft);
+    imageList1_.Draw(canvas, PanelRight, 144, rules::WallFloorRight);
+    imageList1_.Draw(canvas, 309, 30, 11);  // the arrow into the next box
+
+    for (int k = 0; k < 3; ++k)
+        imageList1_.Draw(canvas, NextX, ColumnY + Tile * k, state.NextPiece[k]);
+
+    // From here on the brush is white.
+    const bool cascading = state.CascadePhase != 0 || state.Clearing != 0;
+    const int x = cascading ? WaitX : Tile * state.PieceX;
+    const int y = cascading ? ColumnY : Tile * state.PieceY;
+    for (int k = 0; k < 3; ++k)
+        imageList1_.Draw(canvas, x, y + Tile * k, state.Piece[k]);
+    FrameRect(canvas, QRect(x, y, Tile, 3 * Tile), White);
+
+    if (state.Chain > 1)
+        imageList2_.Draw(canvas, PanelLeft, 324, 3);  // chain lit
+    if (state.Chain == 1)
+        imageList2_.Draw(canvas, PanelLeft, 324, 4);  // chain unlit
+}
+
+void FrameRenderer::drawGameOverFrame(const rules::GameState& state, QImage& canvas) const
+{
+    if (state.Score > state.BestAtStart)
+        TextOut(canvas, 80, 162, highScore_);
+    else
+        TextOut(canvas, 84, 162, gameOver_);
+    if (recordBestScore_)
+        recordBestScore_();
+}
+
+}  // namespace screen

@@ -1,7 +1,12 @@
 // Composes a whole frame from the game state and presents it.
 #pragma once
 
+#include <QFont>
+#include <QImage>
+#include <QPoint>
 #include <QRect>
+#include <QString>
+#include <array>
 #include <functional>
 
 #include "rules/game.h"
@@ -20,6 +25,33 @@ public:
     // Draws the frame for state.Mode on Image1, then copies PresentRect of Image1 onto Image2.
     void Redraw(const rules::GameState& state, Picture& Image1, Picture& Image2,
                 const QRect& PresentRect);
+
+private:
+    // A text laid out and rasterised once: its opaque cell (advance by font height) and the
+    // coverage of its letters, which may reach a little outside the cell.
+    struct Text {
+        QImage ink;      // Format_Grayscale8, 0 = background, 255 = full letter colour
+        QPoint inkAt;    // upper-left corner of ink, relative to the cell's upper-left corner
+        int width = 0;   // advance
+        int height = 0;  // font height
+    };
+
+    Text layOut(const QString& text) const;
+    static void drawInk(QImage& canvas, const Text& text, int x, int y);
+    static void fillCell(QImage& canvas, int x, int y, int width, int height);
+    void TextOut(QImage& canvas, int x, int y, const Text& text) const;
+    void NumberOut(QImage& canvas, int y, int32_t value) const;
+    static void FrameRect(QImage& canvas, const QRect& rect, QRgb colour);
+
+    void drawTitleFrame(QImage& canvas) const;
+    void drawPlayFrame(const rules::GameState& state, QImage& canvas) const;
+    void drawGameOverFrame(const rules::GameState& state, QImage& canvas) const;
+
+    SpriteStrip imageList1_, imageList2_;
+    std::function<void()> recordBestScore_;
+    QFont font_;
+    Text title_, notice_, backToTitle_, highScore_, gameOver_;
+    std::array<Text, 11> numberGlyphs_;  // "0" to "9", then "-"
 };
 
 }  // namespace screen

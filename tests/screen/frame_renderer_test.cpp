@@ -1,0 +1,552 @@
+// Frames composed from set-up states, checked pixel by pixel against the real sprite strips.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRegion>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <optional>
+
+#include "screen/frame_renderer.h"
+#include "shell/game_error.h"
+#include "shell/high_score.h"
+
+// Every allocation through operator new is counted, and through malloc too where no sanitizer
+// has claimed it, so that a frame can be shown to allocate nothing.
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PARUMONA_ASAN 1
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(PARUMONA_ASAN)
+extern "C" {
+void* __libc_malloc(std::size_t) noexcept;
+void* __libc_calloc(std::size_t, std::size_t) noexcept;
+void* __libc_realloc(void*, std::size_t) noexcept;
+void* malloc(std::size_t size) noexcept
+{
+    ++allocations;
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) noexcept
+{
+    ++allocations;
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) noexcept
+{
+    ++allocations;
+    return __libc_realloc(p, size);
+}
+}
+#endif
+
+namespace {
+
+using namespace rules;
+using screen::FrameRenderer;
+using screen::Picture;
+using screen::SpriteStrip;
+
+constexpr QRgb Black = 0xff000000u, White = 0xffffffffu;
+const QRect PresentRect(0, 0, 360, 396);
+
+const SpriteStrip& imageList1()
+{
+    static const SpriteStrip strip = screen::LoadImageList1();
+    return strip;
+}
+
+const SpriteStrip& imageList2()
+{
+    static const SpriteStrip strip = screen::LoadImageList2();
+    return strip;
+}
+
+// The well with its walls and floor, a column falling from the spawn cell, nothing cleared.
+GameState playState()
+{
+    GameState state;
+    state.Mode = ModePlaying;
+    for (int r = 0; r < FloorRow; ++r)
+        state.Board[0][r] = state.Board[BoardColumns - 1][r] = WallSide;
+    state.Board[0][FloorRow] = WallFloorLeft;
+    for (int c = 1; c < BoardColumns - 1; ++c)
+        state.Board[c][FloorRow] = WallFloor;
+    state.Board[BoardColumns - 1][FloorRow] = WallFloorRight;
+    state.Piece[0] = VaseYellow, state.Piece[1] = VaseRed, state.Piece[2] = VaseBlue;
+    state.NextPiece[0] = VaseGreen, state.NextPiece[1] = VaseBlue, state.NextPiece[2] = VaseRed;
+    state.PieceX = SpawnColumn, state.PieceY = 0;
+    state.Level = 1, state.Score = 0, state.Chain = 1;
+    return state;
+}
+
+// Pixels of `frame` in the rectangle at (x, y) that differ from the opaque pixels of `image`,
+// leaving out `hidden` (what later drawing covers).
+int differences(const QImage& frame, const QImage& image, int x, int y,
+                const QRegion& hidden = {})
+{
+    int count = 0;
+    for (int j = 0; j < image.height(); ++j)
+        for (int i = 0; i < image.width(); ++i) {
+            const QPoint at(x + i, y + j);
+            if (!frame.rect().contains(at) || hidden.contains(at) || qAlpha(image.pixel(i, j)) == 0)
+                continue;
+            if ((frame.pixel(at) | 0xff000000u) != (image.pixel(i, j) | 0xff000000u))
+                ++count;
+        }
+    return count;
+}
+
+// The opaque pixels of an image placed at (x, y).
+QRegion opaquePart(const QImage& image, int x, int y)
+{
+    QRegion region;
+    for (int j = 0; j < image.height(); ++j)
+        for (int i = 0; i < image.width(); ++i)
+            if (qAlpha(image.pixel(i, j)) != 0)
+                region += QRect(x + i, y + j, 1, 1);
+    return region;
+}
+
+// Columns and rows that hold a non-black pixel inside `area`.
+struct Ink {
+    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+    bool empty() const { return left > right; }
+};
+
+Ink inkIn(const QImage& frame, const QRect& area)
+{
+    Ink ink;
+    const QRect inside = area & frame.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if ((frame.pixel(x, y) & 0xffffffu) != 0) {
+                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+
+QFont gameFont()
+{
+    QFont font(QString::fromUtf8("ＭＳ Ｐゴシック"));
+    font.setPixelSize(35);
+    font.setStyleStrategy(QFont::NoSubpixelAntialias);
+    return font;
+}
+
+// What Qt itself draws for a white text placed by its cell's upper-left corner on black.
+void drawReferenceText(QImage& image, int x, int y, const char* text)
+{
+    QPainter painter(&image);
+    painter.setFont(gameFont());
+    painter.setPen(Qt::white);
+    painter.drawText(QPoint(x, y + QFontMetrics(gameFont()).ascent()), QString::fromUtf8(text));
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    FrameTest()
+        : renderer(imageList1(), imageList2(), [this] {
+              ++records;
+              if (record)
+                  record();
+          })
+    {
+    }
+
+    const QImage& draw(const GameState& state)
+    {
+        renderer.Redraw(state, Image1, Image2, PresentRect);
+        return Image2.Canvas();
+    }
+
+    QImage cell(int index) const { return imageList1().image(index); }
+    QImage label(int index) const { return imageList2().image(index); }
+
+    Picture Image1, Image2;
+    int records = 0;
+    std::function<void()> record;  // what the game-over frame's call does besides counting
+    FrameRenderer renderer;
+};
+
+TEST_F(FrameTest, TextUsesAJapaneseGothicStandIn)
+{
+    const QString family = QFontInfo(gameFont()).family();
+    EXPECT_TRUE(QStringList({"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "VL PGothic",
+                             "TakaoPGothic"})
+                    .contains(family))
+        << family.toStdString();
+    EXPECT_EQ(QFontInfo(gameFont()).pixelSize(), 35);
+}
+
+// Two set-ups between them uncover every cell: one with the column waiting beside the well,
+// one with it falling at the left of the well.
+TEST_F(FrameTest, EveryBoardCellShowsTheImageOfItsCode)
+{
+    const int codes[] = {CellEmpty, VaseYellow, VaseRed,        VaseBlue,      VaseGreen,
+                         WallSide,  WallFloorLeft, WallFloor, WallFloorRight, CellCleared};
+    GameState state = playState();
+    for (int c = 0; c < BoardColumns; ++c)
+        for (int r = 0; r <= FloorRow; ++r)
+            state.Board[c][r] = codes[(c + 3 * r) % 10];
+
+    for (const bool waiting : {true, false}) {
+        SCOPED_TRACE(waiting ? "column waiting" : "column falling");
+        state.Clearing = waiting ? 1 : 0;
+        state.PieceX = 1, state.PieceY = 2;
+        const QRect column = waiting ? QRect(270, 54, 36, 108) : QRect(36, 72, 36, 108);
+        const QImage& frame = draw(state);
+        for (int c = 0; c < BoardColumns; ++c)
+            for (int r = 0; r <= FloorRow; ++r) {
+                const QRect place(36 * c, 36 * r, 36, 36);
+                if (place.intersects(column))
+                    continue;
+                EXPECT_EQ(differences(frame, cell(state.Board[c][r]), place.x(), place.y()), 0)
+                    << "cell " << c << "," << r;
+            }
+    }
+}
+
+TEST_F(FrameTest, PanelPiecesStandAtTheirPlaces)
+{
+    const QImage& frame = draw(playState());
+    // The arrow and the next column are drawn over the panel afterwards.
+    const QRegion later = opaquePart(cell(11), 309, 30) + QRect(306, 54, 36, 108);
+    struct Piece {
+        bool label;
+        int index, x, y;
+    };
+    const Piece pieces[] = {
+        {true, 0, 288, 0},   {true, 1, 288, 180},  {true, 2, 288, 252},  {false, 9, 288, 36},
+        {false, 10, 324, 36}, {false, 5, 288, 72},  {false, 5, 324, 72},  {false, 5, 288, 108},
+        {false, 5, 324, 108}, {false, 6, 288, 144}, {false, 8, 324, 144}, {false, 11, 309, 30},
+        {true, 4, 288, 324}};
+    for (const Piece& p : pieces) {
+        const QImage image = p.label ? label(p.index) : cell(p.index);
+        const QRegion hidden = p.index == 11 && !p.label ? QRegion(306, 54, 36, 108) : later;
+        EXPECT_EQ(differences(frame, image, p.x, p.y, hidden), 0)
+            << (p.label ? "label " : "cell ") << p.index << " at " << p.x << "," << p.y;
+    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(differences(frame, cell(playState().NextPiece[k]), 306, 54 + 36 * k), 0)
+            << "next vase " << k;
+}
+
+// Outside its triangle the arrow shows the NEXT label and the box's upper corners; the next
+// column's vases, opaque to their edges, replace the box (black included) where they stand.
+TEST_F(FrameTest, ArrowKeepsWhatLiesOutsideItsTriangleAndVasesReplaceIt)
+{
+    GameState state = playState();
+    const QImage& frame = draw(state);
+    const QImage arrow = cell(11), next = label(0), corner[] = {cell(9), cell(10)};
+    ASSERT_GT(opaquePart(arrow, 0, 0).rectCount(), 0);
+    int kept = 0;
+    for (int j = 0; j < 36; ++j)
+        for (int i = 0; i < 36; ++i) {
+            const int x = 309 + i, y = 30 + j;
+            if (qAlpha(arrow.pixel(i, j)) != 0 || x >= 360 || y >= 54)
+                continue;
+            const QRgb under = y < 36 ? next.pixel(x - 288, y)
+                                      : corner[x < 324 ? 0 : 1].pixel(x % 36, y - 36);
+            EXPECT_EQ(frame.pixel(x, y) | 0xff000000u, under | 0xff000000u) << x << "," << y;
+            ++kept;
+        }
+    EXPECT_GT(kept, 0);
+
+    const QImage vase = cell(state.NextPiece[0]);
+    int black = 0;
+    for (int j = 0; j < 36; ++j)
+        for (int i = 0; i < 36; ++i)
+            black += (vase.pixel(i, j) & 0xffffffu) == 0 ? 1 : 0;
+    ASSERT_GT(black, 0) << "a vase has black round its silhouette";
+    EXPECT_EQ(differences(frame, vase, 306, 54), 0);
+}
+
+// The column with its white one-pixel outline, vases inside it; row 6 is as low as it can stand.
+TEST_F(FrameTest, FallingColumnStandsInTheWellWithItsOutline)
+{
+    GameState state = playState();
+    state.PieceX = 2, state.PieceY = 6;
+    state.Board[2][6] = VaseGreen;  // covered by the column
+    const QImage& frame = draw(state);
+    const QRect outline(72, 216, 36, 108);
+    EXPECT_EQ(outline.bottom(), 323);
+    for (int y = outline.top(); y <= outline.bottom(); ++y)
+        for (int x = outline.left(); x <= outline.right(); ++x) {
+            const bool edge = x == outline.left() || x == outline.right() || y == outline.top()
+                              || y == outline.bottom();
+            const QRgb vase = cell(state.Piece[(y - 216) / 36]).pixel(x - 72, (y - 216) % 36);
+            ASSERT_EQ(frame.pixel(x, y), edge ? White : (vase | 0xff000000u)) << x << "," << y;
+        }
+    EXPECT_EQ(differences(frame, cell(WallFloor), 72, 324), 0) << "the floor stays under it";
+    EXPECT_EQ(differences(frame, cell(CellEmpty), 72, 180), 0) << "nothing above it";
+}
+
+TEST_F(FrameTest, ColumnWaitsBesideTheWellThroughoutACascade)
+{
+    struct Phase {
+        int cascadePhase, clearing;
+    };
+    for (const Phase phase : {Phase{0, 1}, Phase{1, 0}, Phase{2, 0}, Phase{1, 1}}) {
+        SCOPED_TRACE(testing::Message() << "CascadePhase " << phase.cascadePhase << ", Clearing "
+                                        << phase.clearing);
+        GameState state = playState();
+        state.CascadePhase = phase.cascadePhase, state.Clearing = phase.clearing;
+        state.Board[3][4] = CellCleared;
+        state.PieceX = 3, state.PieceY = 4;  // ignored while waiting
+        const QImage& frame = draw(state);
+        const QRect outline(270, 54, 36, 108);
+        for (int y = outline.top(); y <= outline.bottom(); ++y)
+            for (int x = outline.left(); x <= outline.right(); ++x) {
+                const bool edge = x == outline.left() || x == outline.right()
+                                  || y == outline.top() || y == outline.bottom();
+                const QRgb vase = cell(state.Piece[(y - 54) / 36]).pixel(x - 270, (y - 54) % 36);
+                ASSERT_EQ(frame.pixel(x, y), edge ? White : (vase | 0xff000000u)) << x << "," << y;
+            }
+        EXPECT_EQ(differences(frame, cell(CellCleared), 108, 144), 0) << "the marker shows";
+        EXPECT_EQ(differences(frame, cell(WallSide), 252, 0), 0) << "wall above the place";
+    }
+
+    GameState landed = playState();
+    const QImage& frame = draw(landed);
+    EXPECT_EQ(differences(frame, cell(WallSide), 252, 72), 0) << "no cascade: the wall is whole";
+    EXPECT_EQ(differences(frame, cell(landed.Piece[0]).copy(1, 1, 34, 35), 109, 1), 0)
+        << "the column inside its outline in the well";
+}
+
+TEST_F(FrameTest, ChainIndicatorLightsAboveOne)
+{
+    for (const int chain : {1, 2, 7}) {
+        GameState state = playState();
+        state.Chain = chain;
+        EXPECT_EQ(differences(draw(state), label(chain > 1 ? 3 : 4), 288, 324), 0)
+            << "Chain " << chain;
+    }
+    EXPECT_GT(differences(label(3), label(4), 0, 0), 0) << "lit and unlit differ";
+}
+
+// At x = 360 - 18n: the letters start just right of x and run on to their own widths, cut
+// at the window's edge when they are wider than 18 pixels.
+TEST_F(FrameTest, NumbersStartAt360Less18PerDigit)
+{
+    const QFontMetrics metrics(gameFont());
+    struct Row {
+        int32_t value;
+        int x;
+    };
+    for (const Row row : {Row{1, 342}, Row{0, 342}, Row{42, 324}, Row{999, 306}, Row{9999, 288},
+                          Row{1000, 288}}) {
+        GameState state = playState();
+        state.Level = row.value, state.Score = row.value;
+        const QImage& frame = draw(state);
+        const QString text = QString::number(row.value);
+        const int end = row.x + metrics.horizontalAdvance(text);
+        const int lastDigit = row.x + metrics.horizontalAdvance(text.chopped(1));
+        for (const int y : {216, 288}) {
+            SCOPED_TRACE(testing::Message() << row.value << " at y " << y);
+            // Below y + 36 the next label or the chain indicator covers the cell.
+            const Ink ink = inkIn(frame, QRect(288, y, 72, 36));
+            ASSERT_FALSE(ink.empty());
+            EXPECT_GE(ink.left, row.x);
+            EXPECT_LE(ink.left, row.x + 5);
+            EXPECT_LE(ink.right, std::min(end, 359));
+            EXPECT_GT(ink.right, lastDigit);
+            EXPECT_GT(ink.top, y);
+            EXPECT_LE(ink.bottom, y + metrics.ascent() + 1);
+        }
+    }
+}
+
+TEST_F(FrameTest, TitleFrameHoldsItsTextsAndTheGreenVaseOnBlack)
+{
+    GameState state;  // as at start-up
+    const QImage& frame = draw(state);
+    QImage expected(360, 360, QImage::Format_RGB32);
+    expected.fill(Black);
+    drawReferenceText(expected, 113, 72, "ぱるもな");
+    imageList1().Draw(expected, 162, 162, VaseGreen);
+    drawReferenceText(expected, 48, 252, "Enterでスタート");
+    drawReferenceText(expected, 123, 288, "0=ﾀｲﾄﾙ");
+    EXPECT_EQ(differences(frame, expected, 0, 0), 0);
+    EXPECT_EQ(differences(frame, cell(VaseGreen), 162, 162), 0);
+    EXPECT_LT(inkIn(frame, QRect(0, 252, 360, 36)).right, 359) << "the notice fits the window";
+    EXPECT_EQ(records, 0);
+}
+
+TEST_F(FrameTest, GameOverFrameHoldsOnlyItsLine)
+{
+    struct Row {
+        int32_t score, bestAtStart;
+        const char* text;
+        int x;
+    };
+    for (const Row row : {Row{250, 100, "HIGH SCORE", 80}, Row{100, 100, "GAME OVER", 84},
+                          Row{0, 100, "GAME OVER", 84}, Row{0, -1, "HIGH SCORE", 80}}) {
+        SCOPED_TRACE(testing::Message() << "Score " << row.score << ", BestAtStart "
+                                        << row.bestAtStart);
+        GameState state = playState();  // a full board that must not show
+        state.Mode = ModeGameOver;
+        state.Score = row.score, state.BestAtStart = row.bestAtStart;
+        state.BestScore = row.score;
+        QImage expected(360, 360, QImage::Format_RGB32);
+        expected.fill(Black);
+        drawReferenceText(expected, row.x, 162, row.text);
+        EXPECT_EQ(differences(draw(state), expected, 0, 0), 0);
+    }
+    EXPECT_EQ(records, 4) << "every game-over frame offers the score";
+}
+
+class ScoreFileTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        previous = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        writeFile("100\r\nkept line\r\n");
+        shell::LoadBestScore(state, holder);
+        ASSERT_EQ(state.BestScore, 100);
+        state.BestAtStart = state.BestScore;
+        record = [this] { shell::RecordBestScore(state, holder); };
+    }
+    void TearDown() override { QDir::setCurrent(previous); }
+
+    static void writeFile(const QByteArray& bytes)
+    {
+        QFile file("score.dat");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QByteArray readFile()
+    {
+        QFile file("score.dat");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
+
+    QTemporaryDir folder;
+    QString previous;
+    GameState state = playState();
+    shell::ScoreHolder holder;
+};
+
+// Only the first game-over frame writes; a file changed afterwards is left alone by the rest.
+TEST_F(ScoreFileTest, RecordGameWritesTheFileOnceOverManyFrames)
+{
+    state.Score = 250;
+    state.Mode = ModeGameOver;
+    draw(state);
+    EXPECT_EQ(readFile(), QByteArray("250\r\nkept line\r\n"));
+    EXPECT_EQ(state.BestScore, 250);
+
+    writeFile("changed\r\n");
+    QImage first = Image2.Canvas().copy();
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_EQ(differences(draw(state), first, 0, 0), 0) << "still HIGH SCORE";
+    EXPECT_EQ(readFile(), QByteArray("changed\r\n"));
+    EXPECT_EQ(records, 6);
+}
+
+// The folder's score.dat turned into a folder: the write fails, the play frame stays on view,
+// and the next frame, with the best score already raised, is presented as usual.
+TEST_F(ScoreFileTest, FailingWriteLeavesThePreviousFramePresented)
+{
+    state.Score = 250;
+    const QImage play = draw(state).copy();
+    ASSERT_TRUE(QFile::remove("score.dat"));
+    ASSERT_TRUE(QDir().mkdir("score.dat"));
+
+    state.Mode = ModeGameOver;
+    EXPECT_THROW(draw(state), shell::GameError);
+    EXPECT_EQ(differences(Image2.Canvas(), play, 0, 0), 0);
+    EXPECT_EQ(state.BestScore, 250);
+
+    const QImage& after = draw(state);
+    EXPECT_GT(differences(after, play, 0, 0), 0);
+    EXPECT_TRUE(inkIn(after, QRect(0, 0, 360, 162)).empty());
+    EXPECT_EQ(records, 2);
+}
+
+TEST_F(FrameTest, ThrowingRecordLeavesThePreviousFramePresented)
+{
+    GameState state = playState();
+    state.Score = 4321;
+    const QImage play = draw(state).copy();
+    record = [] { throw shell::GameError("ファイル score.dat を作成できません"); };
+    state.Mode = ModeGameOver;
+    EXPECT_THROW(draw(state), shell::GameError);
+    EXPECT_EQ(differences(Image2.Canvas(), play, 0, 0), 0);
+}
+
+// PresentRect reaches 36 rows below the pictures; only their 360 by 360 pixels move.
+TEST_F(FrameTest, PresentingCopiesTheWholePictureOnly)
+{
+    const QImage& frame = draw(playState());
+    EXPECT_EQ(frame.size(), QSize(360, 360));
+    EXPECT_EQ(frame.format(), QImage::Format_RGB32);
+    EXPECT_EQ(differences(frame, Image1.Canvas(), 0, 0), 0);
+}
+
+// Once the first frame is drawn, no frame allocates: not the same frame again, nor one whose
+// numbers, pieces or chain have changed.
+TEST_F(FrameTest, FramesAllocateNothingAfterTheFirst)
+{
+    GameState busy = playState();
+    for (int c = 1; c < BoardColumns - 1; ++c)
+        for (int r = 0; r < FloorRow; ++r)
+            busy.Board[c][r] = 1 + (c + r) % 4;
+    busy.Score = 9876, busy.Level = 12, busy.Chain = 3;
+    GameState title;
+    GameState over = busy;
+    over.Mode = ModeGameOver;
+
+    for (const GameState* state : {&title, &busy, &over}) {
+        draw(*state);
+        const long before = allocations.load();
+        draw(*state);
+        EXPECT_EQ(allocations.load() - before, 0) << "Mode " << state->Mode;
+    }
+
+    GameState changed = busy;
+    const long before = allocations.load();
+    for (int step = 0; step < 50; ++step) {
+        changed.Score = 37 * step, changed.Level = 1 + step, changed.Chain = 1 + step % 3;
+        changed.Clearing = step % 2, changed.PieceY = step % 7;
+        draw(changed);
+    }
+    EXPECT_EQ(allocations.load() - before, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

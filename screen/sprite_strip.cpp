@@ -60,7 +60,10 @@ QImage SpriteStrip::image(int index) const {
 
 void SpriteStrip::Draw(QImage& canvas, int x, int y, int index) const {
     if (index < 0 || index >= count_) return;
-    if (canvas.format() != QImage::Format_RGB32 && canvas.format() != QImage::Format_ARGB32)
+    // Only fully opaque pixels are ever written, and those read the same in all three formats.
+    const QImage::Format f = canvas.format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+        f != QImage::Format_ARGB32_Premultiplied)
         return;
     // Clip the image's rectangle to the canvas.
     const int left = std::max(x, 0), top = std::max(y, 0);

@@ -19,7 +19,8 @@ public:
     QImage image(int index) const;  // one image, ARGB32, for tests and tools
 
     // Draws image `index` with its upper-left corner at (x, y); masked pixels keep the canvas,
-    // pixels outside the canvas are clipped. canvas must be Format_RGB32 or Format_ARGB32.
+    // pixels outside the canvas are clipped. canvas must be Format_RGB32 or
+    // Format_ARGB32 (or its premultiplied form); on any other format nothing is drawn.
     void Draw(QImage& canvas, int x, int y, int index) const;
 
 private:

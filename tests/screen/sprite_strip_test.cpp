@@ -460,7 +460,8 @@ TEST(Draw, ClipsAtTheCanvasEdges) {
                                            {5, 25},   {49, 39},  {50, 0},   {-100, 100}}};
     constexpr int W = 50, H = 40, Stride = 4 * W + 24;
     std::vector<uchar> memory(static_cast<size_t>(Stride * H));
-    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+    for (QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied}) {
         for (int index : {4, Arrow}) {
             const QImage img = List1().image(index);
             for (const Place& at : places) {

@@ -5,7 +5,7 @@
 // Writes imagelist1.png, imagelist2.png and icon.png into the folder. The game builds these
 // files in as resources; run this only when the art changes, and commit what it writes.
 #include <QColor>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QString>
 
@@ -352,7 +352,7 @@ bool Save(const QImage& image, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);  // no display needed
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("assets");
 
     const VaseColours yellow = {Rgb5(16, 16, 0), Rgb5(31, 31, 20), Yellow, Rgb5(25, 25, 0),

@@ -85,6 +85,24 @@ QRgb PipeProfile(int across) {
     return DarkBlue;
 }
 
+// The pixels joined to (x, y) through pixels of its colour, sides and corners counting; the
+// result is opaque where reached.
+QImage Reach(const QImage& img, int x0, int y0) {
+    QImage reached(img.size(), QImage::Format_ARGB32);
+    reached.fill(0);
+    const QRgb colour = img.pixel(x0, y0);
+    std::vector<QPoint> todo = {QPoint(x0, y0)};
+    while (!todo.empty()) {
+        const QPoint p = todo.back();
+        todo.pop_back();
+        if (!img.rect().contains(p) || img.pixel(p) != colour || reached.pixel(p) != 0) continue;
+        reached.setPixel(p, 0xffffffffu);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) todo.push_back(p + QPoint(dx, dy));
+    }
+    return reached;
+}
+
 // --- The pictures ----------------------------------------------------------------------------
 
 TEST(Pictures, HaveTheirSizesAndCounts) {
@@ -255,11 +273,21 @@ TEST(Pictures, ElbowsJoinTheirTwoEdgesSeamlessly) {
         EXPECT_EQ(img.pixel(innerX, innerY), Black);
         const int outerX = right ? 6 : 29, outerY = bottom ? 6 : 29;  // the run's outer corner pixel
         EXPECT_EQ(img.pixel(outerX, outerY), Black) << "outer corner is cut";
-        // The pipe stays whole: every pixel of the run's outermost blue border turns the corner.
-        int pipePixels = 0;
-        for (int y = 0; y < 36; ++y)
-            for (int x = 0; x < 36; ++x) pipePixels += img.pixel(x, y) != Black;
-        EXPECT_GT(pipePixels, 24 * 24);
+        // Every band of the cross-section runs unbroken from one open edge round to the other.
+        for (int across : {7, 10, 17, 25, 28}) {
+            const int x = row.a == Top ? across : (row.a == Left ? 0 : 35);
+            const int y = row.a == Top ? 0 : across;
+            const QImage reached = Reach(img, x, y);
+            bool arrives = false;
+            for (int i = 0; i < 36; ++i) arrives |= qAlpha(edgePixel(reached, row.b, i)) != 0;
+            EXPECT_TRUE(arrives) << "band at " << across << " does not reach the other edge";
+        }
+        for (int y = 0; y < 36; ++y) {
+            for (int x = 0; x < 36; ++x) {
+                const QRgb p = img.pixel(x, y);
+                ASSERT_TRUE(p == Black || p == Blue || p == Cyan || p == DarkBlue) << x << "," << y;
+            }
+        }
     }
 }
 

@@ -1,0 +1,139 @@
+// The cost of a busy play frame against the least any frame costs: filling and presenting the
+// picture. Run with --benchmark_repetitions=10 and compare the medians.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "screen/frame_renderer.h"
+
+// Allocations are counted so that the figures also show that a frame allocates nothing.
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PARUMONA_ASAN 1
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(PARUMONA_ASAN)
+extern "C" {
+void* __libc_malloc(std::size_t) noexcept;
+void* __libc_calloc(std::size_t, std::size_t) noexcept;
+void* __libc_realloc(void*, std::size_t) noexcept;
+void* malloc(std::size_t size) noexcept
+{
+    ++allocations;
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) noexcept
+{
+    ++allocations;
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) noexcept
+{
+    ++allocations;
+    return __libc_realloc(p, size);
+}
+}
+#endif
+
+namespace {
+
+using namespace rules;
+
+const QRect PresentRect(0, 0, 360, 396);
+
+// A full well, a four-digit score and the chain lit: the most a play frame draws.
+GameState busyFrame()
+{
+    GameState state;
+    state.Mode = ModePlaying;
+    for (int r = 0; r < FloorRow; ++r)
+        state.Board[0][r] = state.Board[BoardColumns - 1][r] = WallSide;
+    state.Board[0][FloorRow] = WallFloorLeft;
+    for (int c = 1; c < BoardColumns - 1; ++c)
+        state.Board[c][FloorRow] = WallFloor;
+    state.Board[BoardColumns - 1][FloorRow] = WallFloorRight;
+    for (int c = WellLeft; c <= WellRight; ++c)
+        for (int r = WellTop; r <= WellBottom; ++r)
+            state.Board[c][r] = 1 + (c + 2 * r) % 4;
+    state.Piece[0] = VaseYellow, state.Piece[1] = VaseRed, state.Piece[2] = VaseBlue;
+    state.NextPiece[0] = VaseGreen, state.NextPiece[1] = VaseBlue, state.NextPiece[2] = VaseRed;
+    state.PieceX = SpawnColumn, state.PieceY = 0;
+    state.Level = 37, state.Score = 9876, state.Chain = 4;
+    return state;
+}
+
+void reportAllocations(benchmark::State& state, long before)
+{
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+
+void BM_Redraw(benchmark::State& state)
+{
+    const screen::SpriteStrip imageList1 = screen::LoadImageList1();
+    const screen::SpriteStrip imageList2 = screen::LoadImageList2();
+    screen::FrameRenderer renderer(imageList1, imageList2, [] {});
+    screen::Picture Image1, Image2;
+    const GameState frame = busyFrame();
+    renderer.Redraw(frame, Image1, Image2, PresentRect);  // the first frame may set things up
+
+    const long before = allocations.load();
+    for (auto _ : state) {
+        renderer.Redraw(frame, Image1, Image2, PresentRect);
+        benchmark::DoNotOptimize(Image2.Canvas().constBits());
+        benchmark::ClobberMemory();
+    }
+    reportAllocations(state, before);
+}
+BENCHMARK(BM_Redraw);
+
+void BM_FillAndCopy(benchmark::State& state)
+{
+    screen::Picture Image1, Image2;
+    Image2.CopyRect(PresentRect, Image1.Canvas(), PresentRect);
+
+    const long before = allocations.load();
+    for (auto _ : state) {
+        Image1.Canvas().fill(0xff000000u);
+        Image2.CopyRect(PresentRect, Image1.Canvas(), PresentRect);
+        benchmark::DoNotOptimize(Image2.Canvas().constBits());
+        benchmark::ClobberMemory();
+    }
+    reportAllocations(state, before);
+}
+BENCHMARK(BM_FillAndCopy);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -100,8 +100,7 @@ QRgb VaseShade(const VaseColours& c, int x, int y) {
     if (y == 9) return fromCentre >= 3 ? c.dark : c.mid;
     if (fromCentre == 0 && y <= 6) return c.light;  // a glint high on the body
     if (fromCentre <= 1) return c.body;
-    if (fromCentre == 2) return c.body;
-    if (fromCentre == 3) return c.mid;
+    if (fromCentre == 2) return c.mid;
     return c.dark;
 }
 

@@ -1,0 +1,96 @@
+// Feeds arbitrary bytes to the reading of "score.dat" and checks what must hold for any file:
+// no crash, only the not-an-integer message (as valid UTF-8), a held text that reading again
+// leaves as it is, and a recorded first line that reads back as written.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "shell/game_error.h"
+#include "shell/high_score.h"
+#include "shell/score_encoding.h"
+#include "shell/score_messages.h"
+#include "shell/score_text.h"
+
+namespace {
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        size_t length = 0;
+        uint32_t codePoint = 0;
+        if (lead < 0x80) {
+            length = 1;
+            codePoint = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            codePoint = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            codePoint = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            codePoint = lead & 0x07u;
+        } else {
+            return false;
+        }
+        if (at + length > text.size())
+            return false;
+        for (size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xC0u) != 0x80u)
+                return false;
+            codePoint = (codePoint << 6) | (next & 0x3Fu);
+        }
+        const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (codePoint < smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    rules::GameState state;
+    state.BestScore = INT32_MIN;
+    shell::ScoreHolder score;
+    bool isInteger = true;
+    try {
+        shell::takeScoreFileBytes(bytes, state, score);
+    } catch (const shell::GameError& error) {
+        isInteger = false;
+        const std::string message = error.what();
+        require(message == shell::notAnIntegerMessage(shell::decodeCp932(score.BestScoreText)));
+        require(isValidUtf8(message));
+    }
+
+    // The holder is exactly what the next start-up reads back from a written file.
+    require(shell::normaliseLineBreaks(score.text) == score.text);
+    require(score.BestScoreText == score.text.substr(0, shell::firstLineLength(score.text)));
+    require(score.text.size() >= bytes.substr(0, bytes.find('\0')).size());
+    if (!isInteger)
+        return 0;
+
+    // A recorded best score reads back as itself and carries the rest of the text unchanged.
+    const std::string rest = score.text.substr(score.BestScoreText.size());
+    const int32_t recorded = state.BestScore == INT32_MAX ? 0 : state.BestScore + 1;
+    const std::string written = std::to_string(recorded) + rest;
+    rules::GameState nextRun;
+    shell::ScoreHolder nextScore;
+    shell::takeScoreFileBytes(written, nextRun, nextScore);
+    require(nextRun.BestScore == recorded);
+    require(nextScore.text == written);
+    return 0;
+}

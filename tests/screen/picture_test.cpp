@@ -1,0 +1,98 @@
+// The picture control: pixel-for-pixel copies, clipped, and sharp scaled painting.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPixmap>
+
+#include "screen/picture.h"
+
+namespace {
+
+using screen::Picture;
+
+// Every pixel different from its neighbours, so that any shift or smoothing shows.
+QImage pattern(QImage::Format format)
+{
+    QImage image(360, 360, format);
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 360; ++x)
+            image.setPixel(x, y, qRgba(x & 0xff, y & 0xff, (x * 7 + y * 13) & 0xff, 0xff));
+    return image;
+}
+
+TEST(PictureTest, StartsBlackAtItsFixedSize)
+{
+    Picture picture;
+    EXPECT_EQ(picture.Canvas().size(), QSize(360, 360));
+    EXPECT_EQ(picture.Canvas().format(), QImage::Format_RGB32);
+    EXPECT_EQ(picture.Canvas().pixel(0, 0), 0xff000000u);
+    EXPECT_EQ(picture.Canvas().pixel(359, 359), 0xff000000u);
+    EXPECT_EQ(picture.size(), QSize(360, 360));
+}
+
+// A rectangle reaching past either picture moves only the pixels both pictures hold.
+TEST(PictureTest, CopyRectMovesPixelsOneToOneClippedToBothPictures)
+{
+    const QImage source = pattern(QImage::Format_RGB32);
+    struct Row {
+        QRect dest, src, moved;  // moved: where the pixels land on the picture
+    };
+    const Row rows[] = {
+        {QRect(0, 0, 360, 396), QRect(0, 0, 360, 396), QRect(0, 0, 360, 360)},
+        {QRect(350, 340, 30, 30), QRect(0, 0, 30, 30), QRect(350, 340, 10, 20)},
+        {QRect(10, 20, 40, 40), QRect(-5, 330, 40, 40), QRect(15, 20, 35, 30)},
+        {QRect(-10, -10, 20, 20), QRect(100, 100, 20, 20), QRect(0, 0, 10, 10)},
+        {QRect(400, 0, 10, 10), QRect(0, 0, 10, 10), QRect()},
+    };
+    for (const Row& row : rows) {
+        Picture picture;
+        picture.CopyRect(row.dest, source, row.src);
+        const QPoint shift = row.src.topLeft() - row.dest.topLeft();
+        for (int y = 0; y < 360; ++y)
+            for (int x = 0; x < 360; ++x) {
+                const QRgb expected = row.moved.contains(x, y)
+                                          ? source.pixel(x + shift.x(), y + shift.y())
+                                          : 0xff000000u;
+                ASSERT_EQ(picture.Canvas().pixel(x, y), expected)
+                    << x << "," << y << " for dest " << row.dest.x() << "," << row.dest.y();
+            }
+    }
+}
+
+TEST(PictureTest, CopyRectKeepsThePictureOpaque)
+{
+    QImage source(4, 4, QImage::Format_ARGB32);
+    source.fill(qRgba(10, 20, 30, 0));
+    Picture picture;
+    picture.CopyRect(QRect(0, 0, 4, 4), source, QRect(0, 0, 4, 4));
+    EXPECT_EQ(picture.Canvas().pixel(3, 3), qRgb(10, 20, 30));
+    EXPECT_EQ(picture.Canvas().format(), QImage::Format_RGB32);
+}
+
+// The test runs at a scale factor of 2 (see main): each picture pixel must fill exactly one
+// 2 by 2 square of device pixels, with no smoothing between neighbours.
+TEST(PictureTest, PaintsEveryPixelAsASharpSquareOfDevicePixels)
+{
+    Picture picture;
+    const QImage source = pattern(QImage::Format_RGB32);
+    picture.CopyRect(QRect(0, 0, 360, 360), source, QRect(0, 0, 360, 360));
+    const QImage shown = picture.grab().toImage();
+    const int scale = static_cast<int>(picture.devicePixelRatioF());
+    ASSERT_EQ(scale, 2);
+    ASSERT_EQ(shown.size(), QSize(720, 720));
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 720; ++x)
+            ASSERT_EQ(shown.pixel(x, y) | 0xff000000u, source.pixel(x / 2, y / 2))
+                << x << "," << y;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A doubled screen, as on a high-density display.
+    qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

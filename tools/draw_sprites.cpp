@@ -340,7 +340,10 @@ QImage Sheet(const std::vector<QImage>& images) {
     return sheet;
 }
 
-bool Save(const QImage& image, const QString& path) {
+bool Save(QImage image, const QString& path) {
+    // A fixed resolution (96 per inch) keeps the files the same whatever screen is about.
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
     if (!image.save(path, "PNG")) {
         std::fprintf(stderr, "draw_sprites: cannot write %s\n", qPrintable(path));
         return false;

@@ -1,0 +1,181 @@
+// A long seeded random game on one state: every invariant after every tick and key, and not one
+// allocation while playing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <random>
+
+#include "rules/invariants.h"
+#include "tests/rules/well.h"
+
+namespace {
+
+// Every allocation of this test binary goes through these, so the soak can count them.
+std::size_t allocations = 0;
+
+void* countedAlloc(std::size_t size) {
+    ++allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* countedAlignedAlloc(std::size_t size, std::align_val_t alignment) {
+    ++allocations;
+    void* p = nullptr;
+    const auto align = static_cast<std::size_t>(alignment);
+    return posix_memalign(&p, align < sizeof(void*) ? sizeof(void*) : align, size == 0 ? 1 : size) == 0
+               ? p
+               : nullptr;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = countedAlloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* p = countedAlloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    if (void* p = countedAlignedAlloc(size, alignment)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    if (void* p = countedAlignedAlloc(size, alignment)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return countedAlignedAlloc(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return countedAlignedAlloc(size, alignment);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace rules::test {
+namespace {
+
+int* volatile sink = nullptr;
+
+// Without this the zero below would prove nothing.
+TEST(AllocationCounter, SeesEveryNew) {
+    const std::size_t before = allocations;
+    sink = new int[4];
+    delete[] sink;
+    EXPECT_EQ(allocations, before + 1);
+}
+
+enum class OpKind { Tick, Press, Release };
+struct Op {
+    OpKind kind;
+    uint16_t key;
+};
+
+// Keys the rules ignore, pressed and released now and then.
+constexpr uint16_t OtherKeys[] = {0, 12, 16, 17, 32, 41, 47, 49, 65, 95, 97, 255, 65535};
+constexpr uint16_t AnyKey[] = {KeyEnter, KeyLeft, KeyUp, KeyRight, KeyDown, KeyZero, KeyPadZero, 16, 65};
+
+// Mostly ticks and moves; Enter often enough that a new game soon follows the last, and the
+// 0 keys rarely enough that most games run until the well fills. A quiet game is nearly all
+// ticks, so that its end comes from a fall step rather than from a move.
+Op NextOp(std::mt19937& driver, bool quiet) {
+    const auto roll = static_cast<uint32_t>(driver() % 10000);
+    const auto pick = static_cast<uint32_t>(driver());
+    if (roll < (quiet ? 9900u : 6200u)) return {OpKind::Tick, 0};
+    if (roll < 7200) return {OpKind::Press, KeyDown};
+    if (roll < 7800) return {OpKind::Press, KeyLeft};
+    if (roll < 8400) return {OpKind::Press, KeyRight};
+    if (roll < 8900) return {OpKind::Press, KeyUp};
+    if (roll < 9400) return {OpKind::Release, KeyUp};
+    if (roll < 9600) return {OpKind::Press, KeyEnter};
+    if (roll < 9800) return {OpKind::Press, OtherKeys[pick % std::size(OtherKeys)]};
+    if (roll < 9996) return {OpKind::Release, AnyKey[pick % std::size(AnyKey)]};
+    return {OpKind::Press, roll < 9998 ? KeyZero : KeyPadZero};
+}
+
+constexpr int32_t Operations = 1'000'000;
+
+TEST(Soak, AMillionRandomOperationsKeepEveryInvariantAndAllocateNothing) {
+    GameState s;
+    s.InitGameState();
+    s.SeedRandom(20240611);
+    s.BestScore = 50;
+    std::mt19937 driver(4242);
+
+    int32_t started = 0, endedByFall = 0, endedByMove = 0, abandoned = 0;
+    int32_t maxChain = 0, maxScore = 0, maxLevel = 0;
+    bool cascadeStates[3][2] = {};
+    ASSERT_EQ(CheckInvariants(s), nullptr);
+
+    bool quiet = false;
+    const std::size_t allocationsBefore = allocations;
+    for (int32_t i = 0; i < Operations; ++i) {
+        const Op op = NextOp(driver, quiet && s.Mode == ModePlaying);
+        const int32_t modeBefore = s.Mode;
+        if (op.kind == OpKind::Tick) {
+            if (modeBefore == ModePlaying) {
+                if (!s.SequencerStep()) FAIL() << "a tick in play asked for no frame, op " << i;
+            } else {
+                const GameState before = s;
+                if (s.SequencerStep() || !SameState(s, before))
+                    FAIL() << "a tick outside play changed the state, op " << i;
+            }
+        } else if (op.kind == OpKind::Press) {
+            s.PressKey(op.key);
+        } else {
+            s.ReleaseKey(op.key);
+        }
+
+        if (const char* fault = CheckInvariants(s))
+            FAIL() << fault << ", after op " << i << " (kind " << static_cast<int>(op.kind) << ", key "
+                   << op.key << ")" << Well(s);
+
+        if (modeBefore != ModePlaying && s.Mode == ModePlaying) {
+            ++started;
+            quiet = driver() % 3 == 0;
+        }
+        if (modeBefore == ModePlaying && s.Mode == ModeGameOver)
+            ++(op.kind == OpKind::Tick ? endedByFall : endedByMove);
+        if (modeBefore == ModePlaying && s.Mode == ModeTitle) ++abandoned;
+        if (s.Mode == ModePlaying) {
+            cascadeStates[s.CascadePhase][s.Clearing] = true;
+            if (s.Chain > maxChain) maxChain = s.Chain;
+            if (s.Score > maxScore) maxScore = s.Score;
+            if (s.Level > maxLevel) maxLevel = s.Level;
+        }
+    }
+    EXPECT_EQ(allocations - allocationsBefore, 0u);
+
+    // The soak is only worth something if it went everywhere.
+    EXPECT_GT(started, 100);
+    EXPECT_GT(endedByFall, 50);
+    EXPECT_GT(endedByMove, 10);
+    EXPECT_GT(abandoned, 10);
+    EXPECT_GE(maxChain, 3);
+    EXPECT_GT(maxScore, 30);
+    EXPECT_GE(maxLevel, 3);
+    for (auto [phase, clearing] : {std::pair{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}})
+        EXPECT_TRUE(cascadeStates[phase][clearing]) << "never in (" << phase << ", " << clearing << ")";
+    std::printf("games started %d, ended by a fall step %d, by a move %d, abandoned %d; "
+                "longest chain %d, best score %d, highest level %d\n",
+                started, endedByFall, endedByMove, abandoned, maxChain, maxScore, maxLevel);
+}
+
+}  // namespace
+}  // namespace rules::test

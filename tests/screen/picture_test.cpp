@@ -92,6 +92,9 @@ int main(int argc, char** argv)
 {
     // A doubled screen, as on a high-density display.
     qputenv("QT_SCALE_FACTOR", "2");
+    // Listing the tests runs without CTest's environment, and no display is needed anyway.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

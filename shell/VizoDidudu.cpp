@@ -65,6 +65,8 @@ TForm1::TForm1() try
     if (!Timer1.isActive())
         throw GameError("タイマーを取得できません");
 
+    releaseWait_.setParent(this);  // found by name in tests
+    releaseWait_.setObjectName(QStringLiteral("releaseWait"));
     releaseWait_.setSingleShot(true);
     releaseWait_.setInterval(ReleaseWait);
     connect(&releaseWait_, &QTimer::timeout, this, &TForm1::deliverHeldRelease);

@@ -1,0 +1,240 @@
+#!/usr/bin/env bash
+# Starts the built program in its own Xvfb and checks the real window: its caption and size, the
+# title, play and title frames on screen, and the error box of a start without "score.dat".
+# Usage: real_window_test.sh PROGRAM ASSETS_FOLDER
+set -euo pipefail
+
+program=$(realpath "$1")
+assets=$(realpath "$2")
+caption='ぱるもな'
+work=$(mktemp -d)
+xvfb_pid=''
+game_pid=''
+
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    [ -n "$game_pid" ] && wait "$game_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+note() { echo "[${SECONDS}s] $*"; }
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+
+# Xvfb picks a free display itself and names it on the descriptor it is given.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
+
+windows_named() { xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null || true; }
+one_window() { [ "$(windows_named | wc -l)" -eq 1 ]; }
+# True while the process runs; a finished child stays a zombie until it is waited for.
+running() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+    [[ $state != Z* ]]
+}
+ended() { ! running "$1"; }
+
+# --- pixels -----------------------------------------------------------------------------------
+# Pictures are read once into arrays of "R G B" strings, one element per pixel, row by row.
+
+# Prints a raw picture of $2 bytes a pixel as one "R G B" (or "R G B A") line per pixel.
+pixel_lines() {
+    od -An -v -tu1 -w"$2" "$1" | awk '{ $1 = $1; print }'
+}
+
+# Screenshot of the window's 360 by 360 client area into the array SHOT.
+shoot() {
+    xwd -silent -id "$wid" | convert xwd:- -crop 360x360+0+0 +repage -depth 8 "rgb:$work/shot.rgb" &&
+        mapfile -t SHOT < <(pixel_lines "$work/shot.rgb" 3) &&
+        [ "${#SHOT[@]}" -eq $((360 * 360)) ]
+}
+pixel() { echo "${SHOT[$(($2 * 360 + $1))]}"; }  # of (x, y)
+
+# The sprite strips, four images to a row, with their masked pixels as the black behind them.
+load_strip() {
+    local -n strip=$1
+    convert "$2" -depth 8 "rgba:$work/$1.rgba"
+    mapfile -t strip < <(pixel_lines "$work/$1.rgba" 4 |
+        awk '{ if ($4 == 0) print "0 0 0"; else print $1, $2, $3 }')
+}
+
+# Checks that the screenshot shows sprite $2 of strip $1 with its corner at (x, y), at the points
+# of a grid (or at the rows given as eighth argument).
+expect_sprite() {
+    local -n strip=$1
+    local index=$2 w=$3 h=$4 x=$5 y=$6 what=$7 rows=${8:-"5 $(($4 / 2)) $(($4 - 6))"}
+    local sx=$(( (index % 4) * w )) sy=$(( (index / 4) * h )) dx dy
+    for dx in 5 $((w / 4)) $((w / 2)) $((w * 3 / 4)) $((w - 6)); do
+        for dy in $rows; do
+            local want=${strip[$(( (sy + dy) * 4 * w + sx + dx ))]}
+            local got=${SHOT[$(( (y + dy) * 360 + x + dx ))]}
+            [ "$want" = "$got" ] || { echo "$what: ($((x + dx)), $((y + dy))) is $got, not $want"; return 1; }
+        done
+    done
+}
+
+# Number of white pixels in the rectangle (x, y, w, h).
+white_count() {
+    local x0=$1 y0=$2 w=$3 h=$4 x y n=0
+    for ((y = y0; y < y0 + h; y++)); do
+        for ((x = x0; x < x0 + w; x++)); do
+            [ "${SHOT[$((y * 360 + x))]}" = "255 255 255" ] && n=$((n + 1))
+        done
+    done
+    echo "$n"
+}
+
+# Length of the longest run of white pixels down column x, rows 0 to 323.
+white_run_down() {
+    local x=$1 y run=0 best=0
+    for ((y = 0; y < 324; y++)); do
+        if [ "${SHOT[$((y * 360 + x))]}" = "255 255 255" ]; then
+            run=$((run + 1)); [ "$run" -gt "$best" ] && best=$run
+        else
+            run=0
+        fi
+    done
+    echo "$best"
+}
+
+load_strip IL1 "$assets/imagelist1.png"
+load_strip IL2 "$assets/imagelist2.png"
+
+title_frame() {
+    [ "$(pixel 0 0)" = "0 0 0" ] && [ "$(pixel 359 359)" = "0 0 0" ] &&
+        expect_sprite IL1 4 36 36 162 162 "green vase" >/dev/null &&
+        [ "$(white_count 113 72 140 36)" -gt 40 ] &&     # the title
+        [ "$(white_count 48 252 270 36)" -gt 40 ] &&     # the notice
+        [ "$(white_count 123 288 120 36)" -gt 20 ]       # 0=ﾀｲﾄﾙ
+}
+
+play_frame() {
+    local r c
+    for ((r = 0; r < 9; r++)); do
+        expect_sprite IL1 5 36 36 0 $((36 * r)) "left wall, row $r" || return 1
+        expect_sprite IL1 5 36 36 252 $((36 * r)) "right wall, row $r" || return 1
+    done
+    expect_sprite IL1 6 36 36 0 324 "floor, left corner" || return 1
+    for ((c = 1; c < 7; c++)); do
+        expect_sprite IL1 7 36 36 $((36 * c)) 324 "floor, column $c" || return 1
+    done
+    expect_sprite IL1 8 36 36 252 324 "floor, right corner" || return 1
+    expect_sprite IL2 0 72 36 288 0 "label NEXT" "5 18" || return 1
+    expect_sprite IL2 1 72 36 288 180 "label LV" || return 1
+    expect_sprite IL2 2 72 36 288 252 "label SCORE" || return 1
+    expect_sprite IL2 4 72 36 288 324 "chain indicator, unlit" || return 1
+    # The falling column in column 3: its white outline, 108 pixels down both sides.
+    local left right
+    left=$(white_run_down 108)
+    right=$(white_run_down 143)
+    [ "$left" -eq 108 ] && [ "$right" -eq 108 ] ||
+        { echo "outline of column 3: runs of $left and $right white pixels"; return 1; }
+    [ "$(white_run_down 72)" -lt 108 ] || { echo "outline in column 2"; return 1; }
+}
+
+# Keys go to the game window; without a window manager it needs the focus set.
+send_key() {
+    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+    xdotool key --clearmodifiers "$1"
+}
+
+# Waits until a screenshot passes the check $1 and keeps it as $2; the last failure is in $work/why.
+wait_for_frame() {
+    local check=$1 keep=$2
+    local deadline=$((SECONDS + 30)) tries=1
+    until shoot && "$check" >"$work/why" 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        tries=$((tries + 1))
+        sleep 0.3
+    done
+    [ "$tries" -eq 1 ] || note "$check passed at try $tries; before: $(cat "$work/why")"
+    cp "$work/shot.rgb" "$keep"
+}
+
+# --- a normal run -----------------------------------------------------------------------------
+
+mkdir "$work/run"
+printf '0\r\n' >"$work/run/score.dat"
+(cd "$work/run" && exec "$program") >"$work/game.log" 2>&1 &
+game_pid=$!
+
+wait_for 30 one_window || fail "no window named $caption appeared"
+wid=$(windows_named)
+name=$(xprop -id "$wid" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
+[ "$name" = "$caption" ] || fail "caption is '$name'"
+geometry=$(xwininfo -id "$wid")
+width=$(sed -n 's/^ *Width: //p' <<<"$geometry")
+height=$(sed -n 's/^ *Height: //p' <<<"$geometry")
+[ "$width" = 360 ] && [ "$height" = 360 ] || fail "client area is ${width}x${height}"
+hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
+grep -q 'minimum size: 360 by 360' <<<"$hints" && grep -q 'maximum size: 360 by 360' <<<"$hints" ||
+    fail "the window can be resized: $hints"
+
+note "window found, waiting for the title frame"
+wait_for_frame title_frame "$work/title.rgb" || fail "title frame: $(cat "$work/why")"
+
+note "title frame seen; pressing Enter"
+send_key Return
+wait_for_frame play_frame "$work/play.rgb" || fail "play frame: $(cat "$work/why")"
+
+note "play frame seen; pressing 0"
+send_key 0
+wait_for_frame title_frame "$work/title2.rgb" || fail "title after 0: $(cat "$work/why")"
+cmp -s "$work/title.rgb" "$work/title2.rgb" || fail "the second title frame differs from the first"
+
+note "title seen again; closing"
+kill "$game_pid"
+wait "$game_pid" 2>/dev/null || true
+game_pid=''
+cmp -s "$work/run/score.dat" <(printf '0\r\n') || fail "score.dat changed: $(od -c "$work/run/score.dat")"
+
+# --- a run without score.dat ------------------------------------------------------------------
+
+note "starting without score.dat"
+mkdir "$work/empty"
+(cd "$work/empty" && exec "$program") >"$work/box.log" 2>&1 &
+game_pid=$!
+
+wait_for 30 one_window || fail "no message box appeared"
+wid=$(windows_named)
+geometry=$(xwininfo -id "$wid")
+width=$(sed -n 's/^ *Width: //p' <<<"$geometry")
+height=$(sed -n 's/^ *Height: //p' <<<"$geometry")
+[ "$width x $height" != "360 x 360" ] || fail "the game window appeared instead of a message box"
+xprop -id "$wid" _NET_WM_WINDOW_TYPE | grep -q DIALOG || fail "the window is no dialog box"
+sleep 1
+[ "$(windows_named | wc -l)" -eq 1 ] || fail "a second window appeared beside the box"
+
+note "message box seen; pressing Return"
+send_key Return
+wait_for 30 ended "$game_pid" || fail "the program did not end after OK"
+status=0
+wait "$game_pid" || status=$?
+game_pid=''
+[ "$status" -eq 0 ] || fail "exit code $status after the error box"
+[ ! -e "$work/empty/score.dat" ] || fail "the program created score.dat"
+
+echo "real window test passed"

@@ -185,7 +185,9 @@ void FrameRenderer::Redraw(const rules::GameState& state, Picture& Image1, Pictu
                            const QRect& PresentRect)
 {
     QImage& canvas = Image1.Canvas();
-    Q_ASSERT(canvas.format() == QImage::Format_RGB32);
+    // Every drawing step below writes 32-bit pixels straight into the canvas.
+    if (canvas.format() != QImage::Format_RGB32 && canvas.format() != QImage::Format_ARGB32)
+        canvas = canvas.convertToFormat(QImage::Format_RGB32);
     canvas.fill(Black);
 
     if (state.Mode == rules::ModeTitle)

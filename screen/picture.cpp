@@ -32,12 +32,16 @@ void Picture::CopyRect(const QRect& dest, const QImage& source, const QRect& src
         // Plain rows of 0xAARRGGBB; the picture keeps no alpha of its own.
         const bool opaque = source.format() == QImage::Format_RGB32;
         const auto bytes = static_cast<size_t>(from.width()) * sizeof(QRgb);
-        for (int y = from.top(); y <= from.bottom(); ++y) {
+        // Rows run bottom-up when moving down, so a picture copied onto itself reads each row
+        // before overwriting it.
+        const bool downward = shift.y() > 0;
+        for (int i = 0; i < from.height(); ++i) {
+            const int y = downward ? from.bottom() - i : from.top() + i;
             const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y)) + from.left();
             auto* out = reinterpret_cast<QRgb*>(picture_.scanLine(y + shift.y())) + from.left()
                         + shift.x();
             if (opaque) {
-                std::memcpy(out, in, bytes);
+                std::memmove(out, in, bytes);
             } else {
                 for (int x = 0; x < from.width(); ++x)
                     out[x] = in[x] | 0xff000000u;

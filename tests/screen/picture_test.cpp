@@ -59,6 +59,22 @@ TEST(PictureTest, CopyRectMovesPixelsOneToOneClippedToBothPictures)
     }
 }
 
+TEST(PictureTest, CopyRectOntoItselfMovesTheOldPixels)
+{
+    const QImage source = pattern(QImage::Format_RGB32);
+    for (const QPoint shift : {QPoint(7, 5), QPoint(-7, -5), QPoint(3, -4)}) {
+        Picture picture;
+        picture.CopyRect(picture.Canvas().rect(), source, source.rect());
+        const QRect src(100, 100, 50, 50);
+        picture.CopyRect(src.translated(shift), picture.Canvas(), src);
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 50; ++x)
+                ASSERT_EQ(picture.Canvas().pixel(src.x() + shift.x() + x, src.y() + shift.y() + y),
+                          source.pixel(src.x() + x, src.y() + y))
+                    << x << "," << y << " shifted " << shift.x() << "," << shift.y();
+    }
+}
+
 TEST(PictureTest, CopyRectKeepsThePictureOpaque)
 {
     QImage source(4, 4, QImage::Format_ARGB32);

@@ -78,11 +78,14 @@ TEST(RandomColor, DrawsAllFourVasesAndNothingElse) {
         EXPECT_GT(seen[static_cast<size_t>(colour)], 850) << "colour " << colour;
 }
 
+// Every play cell taken, markers included, as no real game leaves it.
+const WellPicture UntidyWell = {"YRBGY*", "G*RYBR", "..B...", "..G*..", "..R*.Y",
+                                "Y.G*.Y", "R*BYRY", "GRYBGB", "BGRYBG"};
+
 // A game that has been played for a while and left every counter and the board untidy.
 GameState FinishedGame() {
     GameState s = NewGame(3);
-    SetWell(s, {"......", "..R...", "..B...", "..G*..", "..R*.Y", "Y.G*.Y", "R*BYRY", "GRYBGB",
-                "BGRYBG"});
+    SetWell(s, UntidyWell);
     s.Mode = ModeGameOver;
     s.FallInterval = 1;
     s.TickCount = 1;
@@ -128,8 +131,7 @@ TEST(StartGame, ResetsEveryCounterAndEmptiesTheWell) {
     EXPECT_EQ(s.BestAtStart, 789);
     EXPECT_EQ(s.MoveDir, DirRight);
     GameState border = s;
-    SetWell(border, {"......", "..R...", "..B...", "..G*..", "..R*.Y", "Y.G*.Y", "R*BYRY",
-                     "GRYBGB", "BGRYBG"});
+    SetWell(border, UntidyWell);
     for (int32_t c = 0; c < BoardColumns; ++c)
         for (int32_t r = 0; r < BoardRows; ++r)
             EXPECT_EQ(border.Board[c][r], before.Board[c][r]) << "Board(" << c << ", " << r << ")";

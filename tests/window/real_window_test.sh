@@ -155,6 +155,31 @@ play_frame() {
     [ "$(white_run_down 72)" -lt 108 ] || { echo "outline in column 2"; return 1; }
 }
 
+# The colours of the falling column in column 3, top to bottom, as sprite indices "a b c":
+# found by its outline, each vase told by the middle of its sprite.
+piece_colours() {
+    local top=-1 y run=0
+    for ((y = 0; y < 324; y++)); do
+        if [ "${SHOT[$((y * 360 + 108))]}" = "255 255 255" ]; then
+            run=$((run + 1))
+            [ "$run" -eq 108 ] && top=$((y - 107))
+        else
+            run=0
+        fi
+    done
+    [ "$top" -ge 0 ] || { echo "no falling column in column 3"; return 1; }
+    local k colour colours=()
+    for k in 0 1 2; do
+        local got=${SHOT[$(( (top + 36 * k + 18) * 360 + 126 ))]}
+        for colour in 1 2 3 4 none; do
+            [ "$colour" = none ] && { echo "vase $k is $got, no vase colour"; return 1; }
+            [ "${IL1[$(( (colour / 4 * 36 + 18) * 144 + colour % 4 * 36 + 18 ))]}" = "$got" ] && break
+        done
+        colours+=("$colour")
+    done
+    echo "${colours[*]}"
+}
+
 # Keys go to the game window; without a window manager it needs the focus set.
 send_key() {
     xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
@@ -200,7 +225,30 @@ note "title frame seen; pressing Enter"
 send_key Return
 wait_for_frame play_frame "$work/play.rgb" || fail "play frame: $(cat "$work/why")"
 
-note "play frame seen; pressing 0"
+# Holding Up rotates the column once, however many repeats X11 sends; a new press rotates again.
+note "play frame seen; holding Up"
+# A new game for each try, so that the column cannot land before the checks are done (its
+# first landing comes ten seconds after the start).
+for attempt in 1 2 3 4 5 6; do
+    send_key 0
+    send_key Return
+    wait_for_frame play_frame "$work/play.rgb" || fail "play frame: $(cat "$work/why")"
+    before=$(piece_colours) || fail "before holding Up: $before"
+    read -r a b c <<<"$before"
+    [ "$a" = "$b" ] && [ "$b" = "$c" ] || break  # one colour thrice shows no rotation
+done
+xdotool keydown Up
+sleep 3  # about 60 repeats
+xdotool keyup Up
+sleep 0.5
+shoot && after=$(piece_colours) || fail "after holding Up: $after"
+[ "$after" = "$b $c $a" ] || fail "held Up turned $before into $after, not one rotation"
+send_key Up
+sleep 0.5
+shoot && again=$(piece_colours) || fail "after pressing Up again: $again"
+[ "$again" = "$c $a $b" ] || fail "Up pressed again turned $after into $again"
+
+note "rotations seen; pressing 0"
 send_key 0
 wait_for_frame title_frame "$work/title2.rgb" || fail "title after 0: $(cat "$work/why")"
 cmp -s "$work/title.rgb" "$work/title2.rgb" || fail "the second title frame differs from the first"

@@ -42,14 +42,14 @@ const char* CheckBoard(const GameState& s) {
     return nullptr;
 }
 
-// Every play column holds one unbroken run of vases that rests on the floor.
+// Every play column holds one unbroken run that rests on the floor. Matched vases turn into
+// CellCleared in place, so the markers count as part of the run until gravity removes them.
 bool ColumnsPacked(const GameState& s) {
     for (int32_t c = WellLeft; c <= WellRight; ++c) {
         bool inRun = false;
         for (int32_t r = WellTop; r <= WellBottom; ++r) {
-            const int32_t code = s.Board[c][r];
-            if (IsColour(code)) inRun = true;
-            else if (code != CellEmpty || inRun) return false;
+            if (s.Board[c][r] != CellEmpty) inRun = true;
+            else if (inRun) return false;
         }
     }
     return true;
@@ -98,9 +98,11 @@ const char* CheckCounters(const GameState& s) {
     return nullptr;
 }
 
+// The board never changes outside play, so the columns stay packed in every mode; the falling
+// piece is checked only while it falls.
 const char* CheckPacking(const GameState& s) {
-    if (s.Mode != ModePlaying || s.Clearing != 0) return nullptr;
-    if (!ColumnsPacked(s)) return "a column is not packed while a piece falls";
+    if (!ColumnsPacked(s)) return "a column is not packed";
+    if (s.Mode != ModePlaying) return nullptr;
     bool pieceCellsEmpty = true;
     for (int32_t k = 0; k < 3; ++k)
         if (s.Board[s.PieceX][s.PieceY + k] != CellEmpty) pieceCellsEmpty = false;

@@ -1,5 +1,6 @@
 #include "screen/frame_renderer.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStringList>
@@ -18,6 +19,9 @@ constexpr int Tile = 36;
 const char* const FaceName = "ＭＳ Ｐゴシック";
 const char* const StandIns[] = {"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "VL PGothic",
                                 "TakaoPGothic"};
+// Japanese Gothic faces whose digits are half an em wide, as the panel's layout expects.
+const char* const HalfWidthDigitFaces[] = {"IPAGothic", "VL Gothic", "TakaoGothic",
+                                           "Noto Sans Mono CJK JP"};
 constexpr int CharacterHeight = 35;  // pixels, so that the screen's DPI does not matter
 
 const char* const GameTitle = "ぱるもな";
@@ -48,6 +52,23 @@ QFont gameFont()
     return font;
 }
 
+// The panel sets numbers at 18 pixels per character and ends them at the window's edge. A stand-in
+// whose digits are wider (IPAPGothic's are 22 pixels) would cut off the last digit, so the panel's
+// numbers then take the fixed-pitch sibling of the face, whose digits are exactly half an em.
+QFont numberFont(const QFont& text)
+{
+    if (QFontMetrics(text).horizontalAdvance(QChar(u'0')) <= NumberPitch)
+        return text;
+    for (const char* name : HalfWidthDigitFaces) {
+        QFont font = text;
+        font.setFamilies({QString::fromUtf8(name)});
+        if (QFontInfo(font).family() == QString::fromUtf8(name)
+            && QFontMetrics(font).horizontalAdvance(QChar(u'0')) <= NumberPitch)
+            return font;
+    }
+    return text;
+}
+
 uint8_t over(uint8_t under, uint8_t coverage)
 {
     return static_cast<uint8_t>(under + ((255 - under) * coverage + 127) / 255);
@@ -60,22 +81,23 @@ FrameRenderer::FrameRenderer(const SpriteStrip& imageList1, const SpriteStrip& i
     : imageList1_(imageList1),
       imageList2_(imageList2),
       recordBestScore_(std::move(recordBestScore)),
-      font_(gameFont())
+      font_(gameFont()),
+      numberFont_(numberFont(font_))
 {
     // Every text is laid out here once, so that no frame allocates.
-    title_ = layOut(QString::fromUtf8(GameTitle));
-    notice_ = layOut(QString::fromUtf8(Notice));
-    backToTitle_ = layOut(QString::fromUtf8(BackToTitle));
-    highScore_ = layOut(QStringLiteral("HIGH SCORE"));
-    gameOver_ = layOut(QStringLiteral("GAME OVER"));
+    title_ = layOut(font_, QString::fromUtf8(GameTitle));
+    notice_ = layOut(font_, QString::fromUtf8(Notice));
+    backToTitle_ = layOut(font_, QString::fromUtf8(BackToTitle));
+    highScore_ = layOut(font_, QStringLiteral("HIGH SCORE"));
+    gameOver_ = layOut(font_, QStringLiteral("GAME OVER"));
     for (int d = 0; d < 10; ++d)
-        numberGlyphs_[static_cast<size_t>(d)] = layOut(QString(QChar(u'0' + d)));
-    numberGlyphs_[10] = layOut(QStringLiteral("-"));
+        numberGlyphs_[static_cast<size_t>(d)] = layOut(numberFont_, QString(QChar(u'0' + d)));
+    numberGlyphs_[10] = layOut(numberFont_, QStringLiteral("-"));
 }
 
-FrameRenderer::Text FrameRenderer::layOut(const QString& text) const
+FrameRenderer::Text FrameRenderer::layOut(const QFont& font, const QString& text)
 {
-    const QFontMetrics metrics(font_);
+    const QFontMetrics metrics(font);
     Text laid;
     laid.width = metrics.horizontalAdvance(text);
     laid.height = metrics.height();
@@ -89,7 +111,7 @@ FrameRenderer::Text FrameRenderer::layOut(const QString& text) const
     white.fill(Black);
     {
         QPainter painter(&white);
-        painter.setFont(font_);
+        painter.setFont(font);
         painter.setPen(QColor(White));
         painter.drawText(QPoint(-area.left(), metrics.ascent() - area.top()), text);
     }

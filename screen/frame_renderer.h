@@ -36,7 +36,7 @@ private:
         int height = 0;  // font height
     };
 
-    Text layOut(const QString& text) const;
+    static Text layOut(const QFont& font, const QString& text);
     static void drawInk(QImage& canvas, const Text& text, int x, int y);
     static void fillCell(QImage& canvas, int x, int y, int width, int height);
     void TextOut(QImage& canvas, int x, int y, const Text& text) const;
@@ -49,7 +49,7 @@ private:
 
     SpriteStrip imageList1_, imageList2_;
     std::function<void()> recordBestScore_;
-    QFont font_;
+    QFont font_, numberFont_;  // numberFont_ is font_ unless its digits overrun the panel
     Text title_, notice_, backToTitle_, highScore_, gameOver_;
     std::array<Text, 11> numberGlyphs_;  // "0" to "9", then "-"
 };

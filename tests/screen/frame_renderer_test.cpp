@@ -351,23 +351,21 @@ TEST_F(FrameTest, ChainIndicatorLightsAboveOne)
     EXPECT_GT(differences(label(3), label(4), 0, 0), 0) << "lit and unlit differ";
 }
 
-// At x = 360 - 18n: the letters start just right of x and run on to their own widths, cut
-// at the window's edge when they are wider than 18 pixels.
-TEST_F(FrameTest, NumbersStartAt360Less18PerDigit)
+// At x = 360 - 18n, each digit in its 18 pixels: the letters start just right of x, reach into the
+// last digit's place and stay whole inside the window.
+TEST_F(FrameTest, NumbersStandAt18PixelsPerDigitEndingAtTheEdge)
 {
-    const QFontMetrics metrics(gameFont());
+    const int ascent = QFontMetrics(gameFont()).ascent();
     struct Row {
         int32_t value;
         int x;
     };
     for (const Row row : {Row{1, 342}, Row{0, 342}, Row{42, 324}, Row{999, 306}, Row{9999, 288},
-                          Row{1000, 288}}) {
+                          Row{1000, 288}, Row{4444, 288}}) {
         GameState state = playState();
         state.Level = row.value, state.Score = row.value;
         const QImage& frame = draw(state);
-        const QString text = QString::number(row.value);
-        const int end = row.x + metrics.horizontalAdvance(text);
-        const int lastDigit = row.x + metrics.horizontalAdvance(text.chopped(1));
+        const auto digits = static_cast<int>(QString::number(row.value).size());
         for (const int y : {216, 288}) {
             SCOPED_TRACE(testing::Message() << row.value << " at y " << y);
             // Below y + 36 the next label or the chain indicator covers the cell.
@@ -375,10 +373,10 @@ TEST_F(FrameTest, NumbersStartAt360Less18PerDigit)
             ASSERT_FALSE(ink.empty());
             EXPECT_GE(ink.left, row.x);
             EXPECT_LE(ink.left, row.x + 5);
-            EXPECT_LE(ink.right, std::min(end, 359));
-            EXPECT_GT(ink.right, lastDigit);
+            EXPECT_GT(ink.right, row.x + 18 * (digits - 1));
+            EXPECT_LT(ink.right, 359) << "the last digit is not cut off";
             EXPECT_GT(ink.top, y);
-            EXPECT_LE(ink.bottom, y + metrics.ascent() + 1);
+            EXPECT_LE(ink.bottom, y + ascent + 1);
         }
     }
 }

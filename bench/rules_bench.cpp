@@ -11,7 +11,7 @@ namespace {
 
 using rules::GameState;
 
-GameState NewGame() {
+GameState newGame() {
     GameState s;
     s.InitGameState();
     s.SeedRandom(1);
@@ -21,14 +21,14 @@ GameState NewGame() {
 
 // A full well in which no three equal vases stand in a line: along every direction the colour
 // steps by a non-zero amount modulo 4.
-void FillWithoutLines(GameState& s) {
+void fillWithoutLines(GameState& s) {
     for (int32_t c = rules::WellLeft; c <= rules::WellRight; ++c)
         for (int32_t r = rules::WellTop; r <= rules::WellBottom; ++r) s.Board[c][r] = (c + 2 * r) % 4 + 1;
 }
 
 // The same well with lines in every direction: across, up and down, and both diagonals.
-void FillWithLines(GameState& s) {
-    FillWithoutLines(s);
+void fillWithLines(GameState& s) {
+    fillWithoutLines(s);
     for (int32_t c = 1; c <= 4; ++c) s.Board[c][8] = rules::VaseRed;
     for (int32_t r = 2; r <= 6; ++r) s.Board[6][r] = rules::VaseGreen;
     for (int32_t k = 0; k < 3; ++k) {
@@ -43,8 +43,8 @@ void restoreBoard(GameState& s, const GameState& from) {
 
 // The worst case for the scans: every triple holds vases and none matches.
 void BM_CheckMatchesFullWellNoLine(benchmark::State& state) {
-    GameState s = NewGame();
-    FillWithoutLines(s);
+    GameState s = newGame();
+    fillWithoutLines(s);
     for (auto _ : state) {
         s.CheckMatches();
         benchmark::DoNotOptimize(s.Board);
@@ -54,8 +54,8 @@ BENCHMARK(BM_CheckMatchesFullWellNoLine);
 
 // The board is restored before each call (a 416-byte copy).
 void BM_CheckMatchesFullWellWithLines(benchmark::State& state) {
-    GameState s = NewGame();
-    FillWithLines(s);
+    GameState s = newGame();
+    fillWithLines(s);
     const GameState start = s;
     for (auto _ : state) {
         restoreBoard(s, start);
@@ -68,8 +68,8 @@ void BM_CheckMatchesFullWellWithLines(benchmark::State& state) {
 BENCHMARK(BM_CheckMatchesFullWellWithLines);
 
 void BM_CollapseColumns(benchmark::State& state) {
-    GameState s = NewGame();
-    FillWithLines(s);
+    GameState s = newGame();
+    fillWithLines(s);
     s.CheckMatches();
     const GameState start = s;
     for (auto _ : state) {
@@ -82,7 +82,7 @@ BENCHMARK(BM_CollapseColumns);
 
 // A fall step that drops the piece one row.
 void BM_SequencerStepFallDrop(benchmark::State& state) {
-    GameState s = NewGame();
+    GameState s = newGame();
     for (auto _ : state) {
         s.PieceY = 0;
         s.TickCount = s.FallInterval - 1;
@@ -93,7 +93,7 @@ BENCHMARK(BM_SequencerStepFallDrop);
 
 // A fall step that lands the piece on the floor with no line, checks and brings on the next.
 void BM_SequencerStepFallLanding(benchmark::State& state) {
-    GameState s = NewGame();
+    GameState s = newGame();
     const GameState start = s;
     for (auto _ : state) {
         restoreBoard(s, start);
@@ -110,8 +110,8 @@ BENCHMARK(BM_SequencerStepFallLanding);
 
 // A cascade step that checks a busy well after a collapse and finds the lines of a chain.
 void BM_SequencerStepCascadeCheck(benchmark::State& state) {
-    GameState s = NewGame();
-    FillWithLines(s);
+    GameState s = newGame();
+    fillWithLines(s);
     const GameState start = s;
     for (auto _ : state) {
         restoreBoard(s, start);
@@ -128,8 +128,8 @@ BENCHMARK(BM_SequencerStepCascadeCheck);
 
 // A cascade step that lets the vases above a chain's markers fall.
 void BM_SequencerStepCascadeCollapse(benchmark::State& state) {
-    GameState s = NewGame();
-    FillWithLines(s);
+    GameState s = newGame();
+    fillWithLines(s);
     s.CascadePhase = 1;
     s.CheckMatches();
     const GameState start = s;
@@ -144,7 +144,7 @@ void BM_SequencerStepCascadeCollapse(benchmark::State& state) {
 BENCHMARK(BM_SequencerStepCascadeCollapse);
 
 // One random operation: mostly ticks and moves, Enter to start the next game, rarely a 0 key.
-void RandomOperation(GameState& s, std::mt19937& driver) {
+void randomOperation(GameState& s, std::mt19937& driver) {
     const auto roll = static_cast<uint32_t>(driver() % 10000);
     if (roll < 6200) s.SequencerStep();
     else if (roll < 7200) s.PressKey(rules::KeyDown);
@@ -168,7 +168,7 @@ void BM_RandomGame(benchmark::State& state) {
         s.Mode = rules::ModeTitle;
         s.PressKey(rules::KeyEnter);
         while (s.Mode == rules::ModePlaying) {
-            RandomOperation(s, driver);
+            randomOperation(s, driver);
             ++operations;
         }
     }
@@ -183,7 +183,7 @@ void BM_MillionRandomOperations(benchmark::State& state) {
     s.SeedRandom(7);
     std::mt19937 driver(11);
     for (auto _ : state) {
-        for (int32_t i = 0; i < 1'000'000; ++i) RandomOperation(s, driver);
+        for (int32_t i = 0; i < 1'000'000; ++i) randomOperation(s, driver);
         benchmark::DoNotOptimize(s.Score);
     }
 }

@@ -5,13 +5,13 @@ namespace rules {
 
 namespace {
 
-bool IsPlayCode(int32_t code) {
+bool isPlayCode(int32_t code) {
     return code == CellEmpty || (code >= VaseYellow && code <= VaseGreen) || code == CellCleared;
 }
 
-bool IsColour(int32_t code) { return code >= VaseYellow && code <= VaseGreen; }
+bool isColour(int32_t code) { return code >= VaseYellow && code <= VaseGreen; }
 
-int32_t BorderCode(int32_t c, int32_t r) {
+int32_t borderCode(int32_t c, int32_t r) {
     if (r == FloorRow) {
         if (c == 0) return WallFloorLeft;
         if (c == BoardColumns - 1) return WallFloorRight;
@@ -21,20 +21,20 @@ int32_t BorderCode(int32_t c, int32_t r) {
     return WallSide;  // columns 0 and 7 of the well's rows
 }
 
-bool IsPlayCell(int32_t c, int32_t r) {
+bool isPlayCell(int32_t c, int32_t r) {
     return c >= WellLeft && c <= WellRight && r >= WellTop && r <= WellBottom;
 }
 
-const char* CheckBoard(const GameState& s) {
+const char* checkBoard(const GameState& s) {
     bool clearedOnShow = false;
     for (int32_t c = 0; c < BoardColumns; ++c) {
         for (int32_t r = 0; r < BoardRows; ++r) {
             const int32_t code = s.Board[c][r];
-            if (!IsPlayCell(c, r)) {
-                if (code != BorderCode(c, r)) return "a wall, floor or spare cell changed";
+            if (!isPlayCell(c, r)) {
+                if (code != borderCode(c, r)) return "a wall, floor or spare cell changed";
                 continue;
             }
-            if (!IsPlayCode(code)) return "a play cell holds an invalid code";
+            if (!isPlayCode(code)) return "a play cell holds an invalid code";
             if (code == CellCleared) clearedOnShow = true;
         }
     }
@@ -44,7 +44,7 @@ const char* CheckBoard(const GameState& s) {
 
 // Every play column holds one unbroken run that rests on the floor. Matched vases turn into
 // CellCleared in place, so the markers count as part of the run until gravity removes them.
-bool ColumnsPacked(const GameState& s) {
+bool columnsPacked(const GameState& s) {
     for (int32_t c = WellLeft; c <= WellRight; ++c) {
         bool inRun = false;
         for (int32_t r = WellTop; r <= WellBottom; ++r) {
@@ -55,22 +55,22 @@ bool ColumnsPacked(const GameState& s) {
     return true;
 }
 
-bool SpawnTaken(const GameState& s) {
+bool spawnTaken(const GameState& s) {
     for (int32_t r = 0; r < 3; ++r)
         if (s.Board[SpawnColumn][r] != CellEmpty) return true;
     return false;
 }
 
-const char* CheckTables(const GameState& s) {
+const char* checkTables(const GameState& s) {
     constexpr int32_t dx[4] = {-1, 0, +1, 0}, dy[4] = {0, -1, 0, +1};
     for (int32_t i = 0; i < 4; ++i)
         if (s.DirDX[i] != dx[i] || s.DirDY[i] != dy[i]) return "the direction tables changed";
     for (int32_t code = 0; code < 13; ++code)
-        if (s.VaseFlag[code] != (IsColour(code) ? 1 : 0)) return "VaseFlag changed";
+        if (s.VaseFlag[code] != (isColour(code) ? 1 : 0)) return "VaseFlag changed";
     return nullptr;
 }
 
-const char* CheckCounters(const GameState& s) {
+const char* checkCounters(const GameState& s) {
     if (s.Mode < ModeTitle || s.Mode > ModeGameOver) return "Mode out of range";
     if (s.Clearing != 0 && s.Clearing != 1) return "Clearing out of range";
     if (s.CascadePhase < 0 || s.CascadePhase > 2) return "CascadePhase out of range";
@@ -94,32 +94,32 @@ const char* CheckCounters(const GameState& s) {
     if (s.PieceX < WellLeft || s.PieceX > WellRight) return "PieceX outside 1 to 6";
     if (s.PieceY < 0 || s.PieceY > 6) return "PieceY outside 0 to 6";
     for (int32_t k = 0; k < 3; ++k)
-        if (!IsColour(s.Piece[k]) || !IsColour(s.NextPiece[k])) return "a piece holds a non-vase";
+        if (!isColour(s.Piece[k]) || !isColour(s.NextPiece[k])) return "a piece holds a non-vase";
     return nullptr;
 }
 
 // The board never changes outside play, so the columns stay packed in every mode; the falling
 // piece is checked only while it falls.
-const char* CheckPacking(const GameState& s) {
-    if (!ColumnsPacked(s)) return "a column is not packed";
+const char* checkPacking(const GameState& s) {
+    if (!columnsPacked(s)) return "a column is not packed";
     if (s.Mode != ModePlaying) return nullptr;
     bool pieceCellsEmpty = true;
     for (int32_t k = 0; k < 3; ++k)
         if (s.Board[s.PieceX][s.PieceY + k] != CellEmpty) pieceCellsEmpty = false;
     // The one exception: a new piece placed over taken spawn cells, which the next fall step or
     // move turns into the end of the game.
-    if (!pieceCellsEmpty && !(s.PieceX == SpawnColumn && s.PieceY == 0 && SpawnTaken(s)))
+    if (!pieceCellsEmpty && !(s.PieceX == SpawnColumn && s.PieceY == 0 && spawnTaken(s)))
         return "the falling piece overlaps the board";
     return nullptr;
 }
 
 }  // namespace
 
-const char* CheckInvariants(const GameState& s) {
-    if (const char* fault = CheckBoard(s)) return fault;
-    if (const char* fault = CheckTables(s)) return fault;
-    if (const char* fault = CheckCounters(s)) return fault;
-    return CheckPacking(s);
+const char* checkInvariants(const GameState& s) {
+    if (const char* fault = checkBoard(s)) return fault;
+    if (const char* fault = checkTables(s)) return fault;
+    if (const char* fault = checkCounters(s)) return fault;
+    return checkPacking(s);
 }
 
 }  // namespace rules

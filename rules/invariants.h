@@ -9,6 +9,6 @@ namespace rules {
 // otherwise a short fixed text naming the first one that fails. It allocates nothing, so a soak
 // may call it inside a loop that must not allocate. A game counts as started once Level is above
 // 0: StartGame sets it to 1 and nothing ever lowers it.
-const char* CheckInvariants(const GameState& s);
+const char* checkInvariants(const GameState& s);
 
 }  // namespace rules

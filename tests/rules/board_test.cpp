@@ -39,7 +39,7 @@ TEST(InitGameState, WritesTheTwentySixBorderCellsAndLeavesEverythingElseZero) {
     for (int32_t& flag : zero.VaseFlag) flag = 0;
     for (int32_t i = 0; i < 4; ++i) zero.DirDX[i] = zero.DirDY[i] = 0;
     zero.Random = GameState{}.Random;
-    EXPECT_TRUE(SameState(zero, GameState{}));
+    EXPECT_TRUE(sameState(zero, GameState{}));
     EXPECT_EQ(s.Mode, ModeTitle);
 }
 
@@ -83,9 +83,9 @@ const WellPicture UntidyWell = {"YRBGY*", "G*RYBR", "..B...", "..G*..", "..R*.Y"
                                 "Y.G*.Y", "R*BYRY", "GRYBGB", "BGRYBG"};
 
 // A game that has been played for a while and left every counter and the board untidy.
-GameState FinishedGame() {
-    GameState s = NewGame(3);
-    SetWell(s, UntidyWell);
+GameState finishedGame() {
+    GameState s = newGame(3);
+    setWell(s, UntidyWell);
     s.Mode = ModeGameOver;
     s.FallInterval = 1;
     s.TickCount = 1;
@@ -106,7 +106,7 @@ GameState FinishedGame() {
 }
 
 TEST(StartGame, ResetsEveryCounterAndEmptiesTheWell) {
-    const GameState before = FinishedGame();
+    const GameState before = finishedGame();
     GameState s = before;
     s.StartGame();
 
@@ -123,7 +123,7 @@ TEST(StartGame, ResetsEveryCounterAndEmptiesTheWell) {
     EXPECT_EQ(s.Chain, 1);
     EXPECT_EQ(s.PieceX, 3);
     EXPECT_EQ(s.PieceY, 0);
-    EXPECT_EQ(Well(s), Well(WellPicture{"......", "......", "......", "......", "......", "......",
+    EXPECT_EQ(well(s), well(WellPicture{"......", "......", "......", "......", "......", "......",
                                         "......", "......", "......"}));
 
     // Kept: the best score (now also the best at the start), the last move and the border.
@@ -131,14 +131,14 @@ TEST(StartGame, ResetsEveryCounterAndEmptiesTheWell) {
     EXPECT_EQ(s.BestAtStart, 789);
     EXPECT_EQ(s.MoveDir, DirRight);
     GameState border = s;
-    SetWell(border, UntidyWell);
+    setWell(border, UntidyWell);
     for (int32_t c = 0; c < BoardColumns; ++c)
         for (int32_t r = 0; r < BoardRows; ++r)
             EXPECT_EQ(border.Board[c][r], before.Board[c][r]) << "Board(" << c << ", " << r << ")";
 }
 
 TEST(StartGame, DrawsTheFallingColumnThenTheNextOneTopToBottom) {
-    GameState s = FinishedGame();
+    GameState s = finishedGame();
     s.SeedRandom(99);
     s.StartGame();
 
@@ -156,7 +156,7 @@ TEST(StartGame, DrawsTheFallingColumnThenTheNextOneTopToBottom) {
 }
 
 TEST(StartGame, ASecondGameGoesOnWithTheSequenceOfTheFirst) {
-    GameState s = NewGame(5);
+    GameState s = newGame(5);
     s.PressKey(KeyZero);
     s.StartGame();
 
@@ -191,7 +191,7 @@ TEST(SeedRandom, ReplaysAWholeGame) {
     play(first);
     play(second);
     EXPECT_EQ(first.Mode, ModeGameOver);
-    EXPECT_TRUE(SameState(first, second));
+    EXPECT_TRUE(sameState(first, second));
 }
 
 }  // namespace

@@ -15,22 +15,22 @@ constexpr std::array AllSituations = {Situation::Title,          Situation::Game
                                       Situation::AfterCollapse,  Situation::ChainCleared,
                                       Situation::CascadeEnd};
 
-const char* NameOf(Situation situation) {
+const char* nameOf(Situation situation) {
     constexpr const char* names[] = {"title", "game over", "(0, 0)", "(0, 1)", "(1, 0)", "(1, 1)", "(2, 0)"};
     return names[static_cast<int>(situation)];
 }
 
 // A game with the piece in the open at column 3, row 3, so that every move can succeed, in one
 // of the modes or one of the states (CascadePhase, Clearing) of play.
-GameState InSituation(Situation situation) {
-    GameState s = NewGame();
+GameState inSituation(Situation situation) {
+    GameState s = newGame();
     s.PieceY = 3;
     s.Piece[0] = VaseYellow;
     s.Piece[1] = VaseRed;
     s.Piece[2] = VaseBlue;
     s.MoveDir = DirDown;
     const bool markers = situation == Situation::LandingCleared || situation == Situation::ChainCleared;
-    SetWell(s, {"......", "......", "......", "......", "......", "......", "......", "R....Y",
+    setWell(s, {"......", "......", "......", "......", "......", "......", "......", "R....Y",
                 markers ? "GB**RB" : "GB..RB"});
     switch (situation) {
     case Situation::Title: s.PressKey(KeyZero); break;
@@ -46,7 +46,7 @@ GameState InSituation(Situation situation) {
 
 enum class Effect { None, Start, ToTitle, Left, Right, Down, Rotate };
 
-GameState Expected(const GameState& before, Effect effect) {
+GameState expectedAfter(const GameState& before, Effect effect) {
     GameState s = before;
     switch (effect) {
     case Effect::None: break;
@@ -80,11 +80,11 @@ class KeyTable : public testing::TestWithParam<KeyRow> {};
 TEST_P(KeyTable, ActsOnlyWhereEveryConditionHolds) {
     const KeyRow& row = GetParam();
     for (size_t i = 0; i < AllSituations.size(); ++i) {
-        SCOPED_TRACE(NameOf(AllSituations[i]));
-        const GameState before = InSituation(AllSituations[i]);
+        SCOPED_TRACE(nameOf(AllSituations[i]));
+        const GameState before = inSituation(AllSituations[i]);
         GameState s = before;
         s.PressKey(row.key);
-        EXPECT_TRUE(SameState(s, Expected(before, row.effects[i])));
+        EXPECT_TRUE(sameState(s, expectedAfter(before, row.effects[i])));
     }
 }
 
@@ -106,24 +106,24 @@ INSTANTIATE_TEST_SUITE_P(PressKey, KeyTable, testing::Values(
     KeyRow{"Help", 47, Ignored}, KeyRow{"One", 49, Ignored}, KeyRow{"Sleep", 95, Ignored},
     KeyRow{"KeypadOne", 97, Ignored}, KeyRow{"LetterA", 65, Ignored},
     KeyRow{"Code65535", 65535, Ignored}),
-    CaseName<KeyRow>);
+    caseName<KeyRow>);
 // clang-format on
 
 TEST(ReleaseKey, OnlyTheReleaseOfUpOpensTheLatchInEveryMode) {
     for (Situation situation : AllSituations) {
-        SCOPED_TRACE(NameOf(situation));
-        GameState s = InSituation(situation);
+        SCOPED_TRACE(nameOf(situation));
+        GameState s = inSituation(situation);
         s.RotateHeld = 1;
         const GameState held = s;
         for (uint16_t key : {uint16_t{13}, uint16_t{37}, uint16_t{39}, uint16_t{40}, uint16_t{48},
                              uint16_t{96}, uint16_t{16}, uint16_t{0}}) {
             s.ReleaseKey(key);
-            EXPECT_TRUE(SameState(s, held)) << "release of " << key;
+            EXPECT_TRUE(sameState(s, held)) << "release of " << key;
         }
         s.ReleaseKey(KeyUp);
         GameState expected = held;
         expected.RotateHeld = 0;
-        EXPECT_TRUE(SameState(s, expected));
+        EXPECT_TRUE(sameState(s, expected));
     }
 }
 
@@ -143,8 +143,8 @@ class Moves : public testing::TestWithParam<MoveCase> {};
 // never moves and is never refused.
 TEST_P(Moves, GoWhereTheTargetsBottomCellHoldsNoVase) {
     const MoveCase& c = GetParam();
-    GameState s = NewGame();
-    SetWell(s, c.well);
+    GameState s = newGame();
+    setWell(s, c.well);
     s.PieceX = c.pieceX;
     s.PieceY = c.pieceY;
     s.Piece[0] = VaseYellow;
@@ -159,7 +159,7 @@ TEST_P(Moves, GoWhereTheTargetsBottomCellHoldsNoVase) {
     EXPECT_EQ((std::array{s.Piece[0], s.Piece[1], s.Piece[2]}),
               (rotated ? std::array{VaseRed, VaseGreen, VaseYellow}
                        : std::array{VaseYellow, VaseRed, VaseGreen}));
-    EXPECT_EQ(Well(s), Well(before));
+    EXPECT_EQ(well(s), well(before));
     EXPECT_EQ(s.TickCount, before.TickCount);
     EXPECT_EQ(s.Mode, ModePlaying);
 }
@@ -189,11 +189,11 @@ INSTANTIATE_TEST_SUITE_P(PressKey, Moves, testing::Values(
     MoveCase{"RotateOnTheFloor", Open, 6, 6, KeyUp, 6, 6},
     MoveCase{"RotateOnAStack", Stacks, 1, 2, KeyUp, 1, 2},
     MoveCase{"RotateBetweenStacks", Stacks, 2, 5, KeyUp, 2, 5}),
-    CaseName<MoveCase>);
+    caseName<MoveCase>);
 // clang-format on
 
 TEST(PressKey, HeldUpRotatesOncePerPress) {
-    GameState s = NewGame();
+    GameState s = newGame();
     const std::array start = {s.Piece[0], s.Piece[1], s.Piece[2]};
     for (int32_t repeat = 0; repeat < 5; ++repeat) s.PressKey(KeyUp);
     EXPECT_EQ((std::array{s.Piece[0], s.Piece[1], s.Piece[2]}), (std::array{start[1], start[2], start[0]}));
@@ -210,7 +210,7 @@ TEST(PressKey, HeldUpRotatesOncePerPress) {
 // Up during a cascade is refused without shutting the latch, so the held key's next repeat
 // rotates the piece as soon as the cascade has ended.
 TEST(PressKey, UpRefusedDuringACascadeLeavesTheLatchOpen) {
-    GameState s = NewGame();
+    GameState s = newGame();
     s.CascadePhase = 1;  // just after a collapse; the next check finds nothing
     s.FallInterval = 1;
     const std::array start = {s.Piece[0], s.Piece[1], s.Piece[2]};
@@ -244,8 +244,8 @@ class EndingMoves : public testing::TestWithParam<EndingMove> {};
 // A move that reaches MovePiece while a spawn cell is taken ends the game where the piece stands.
 TEST_P(EndingMoves, EndTheGameWithoutMovingWhenASpawnCellIsTaken) {
     const EndingMove& c = GetParam();
-    GameState s = NewGame();
-    SetWell(s, {"......", "......", "..R...", "..B...", "..R...", "..B...", "..R...", "..B...",
+    GameState s = newGame();
+    setWell(s, {"......", "......", "..R...", "..B...", "..R...", "..B...", "..R...", "..B...",
                 "..R..."});
     s.CascadePhase = c.cascadePhase;
     const GameState before = s;
@@ -255,7 +255,7 @@ TEST_P(EndingMoves, EndTheGameWithoutMovingWhenASpawnCellIsTaken) {
     expected.Mode = ModeGameOver;
     expected.MoveDir = c.moveDir;
     if (c.key == KeyUp) expected.RotateHeld = 1;  // until Up is released
-    EXPECT_TRUE(SameState(s, expected));
+    EXPECT_TRUE(sameState(s, expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(PressKey, EndingMoves,
@@ -265,10 +265,10 @@ INSTANTIATE_TEST_SUITE_P(PressKey, EndingMoves,
                                          EndingMove{"Down", KeyDown, 0, DirDown},
                                          EndingMove{"LeftAfterACollapse", KeyLeft, 1, DirLeft},
                                          EndingMove{"RightAtTheCascadeEnd", KeyRight, 2, DirRight}),
-                         CaseName<EndingMove>);
+                         caseName<EndingMove>);
 
 TEST(PressKey, EnterLeadsFromGameOverToTheTitleAndThenToANewGame) {
-    GameState s = InSituation(Situation::GameOver);
+    GameState s = inSituation(Situation::GameOver);
     s.Score = 321;
     s.BestScore = 321;
     s.PressKey(KeyEnter);

@@ -13,7 +13,7 @@ namespace {
 struct FaultCase {
     std::string name;
     std::function<void(GameState&)> spoil;
-    std::string fault;  // the text CheckInvariants names it by
+    std::string fault;  // the text checkInvariants names it by
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -21,9 +21,9 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 class Faults : public testing::TestWithParam<FaultCase> {};
 
 // A game a few landings in, with the piece in the open.
-GameState SoundGame() {
-    GameState s = NewGame();
-    SetWell(s, {"......", "......", "......", "......", "......", "......", "..Y...", "R.BG..",
+GameState soundGame() {
+    GameState s = newGame();
+    setWell(s, {"......", "......", "......", "......", "......", "......", "..Y...", "R.BG..",
                 "GRYBY."});
     s.PieceX = 5;
     s.PieceY = 2;
@@ -31,16 +31,16 @@ GameState SoundGame() {
 }
 
 TEST_P(Faults, AreNamed) {
-    GameState s = SoundGame();
-    ASSERT_EQ(CheckInvariants(s), nullptr);
+    GameState s = soundGame();
+    ASSERT_EQ(checkInvariants(s), nullptr);
     GetParam().spoil(s);
-    const char* fault = CheckInvariants(s);
+    const char* fault = checkInvariants(s);
     ASSERT_NE(fault, nullptr);
     EXPECT_EQ(fault, GetParam().fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CheckInvariants, Faults,
+    InvariantCheck, Faults,
     testing::Values(
         FaultCase{"BrokenFloor", [](GameState& s) { s.Board[4][FloorRow] = CellEmpty; },
                   "a wall, floor or spare cell changed"},
@@ -61,19 +61,19 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"PieceInTheWall", [](GameState& s) { s.PieceX = 7; }, "PieceX outside 1 to 6"},
         FaultCase{"PieceInsideAStack", [](GameState& s) { s.PieceX = 3; s.PieceY = 5; },
                   "the falling piece overlaps the board"}),
-    CaseName<FaultCase>);
+    caseName<FaultCase>);
 
 // The one overlap that play allows: a new piece on spawn cells that a landing has just filled.
-TEST(CheckInvariants, AcceptsANewPieceOverTakenSpawnCells) {
-    GameState s = NewGame();
-    SetWell(s, {"......", "......", "..R...", "..B...", "..R...", "..B...", "..R...", "..B...",
+TEST(InvariantCheck, AcceptsANewPieceOverTakenSpawnCells) {
+    GameState s = newGame();
+    setWell(s, {"......", "......", "..R...", "..B...", "..R...", "..B...", "..R...", "..B...",
                 "..R..."});
-    EXPECT_EQ(CheckInvariants(s), nullptr);
+    EXPECT_EQ(checkInvariants(s), nullptr);
     s.PieceX = 2;
-    EXPECT_EQ(CheckInvariants(s), nullptr);
+    EXPECT_EQ(checkInvariants(s), nullptr);
     s.PieceX = 3;
     s.PieceY = 1;
-    EXPECT_STREQ(CheckInvariants(s), "the falling piece overlaps the board");
+    EXPECT_STREQ(checkInvariants(s), "the falling piece overlaps the board");
 }
 
 }  // namespace

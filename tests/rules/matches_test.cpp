@@ -23,12 +23,12 @@ class Lines : public testing::TestWithParam<LineCase> {};
 // A landing's check: Chain 1, no cascade, so the score grows by the cleared count.
 TEST_P(Lines, MarksEveryCellOfEveryLineOnceAndScoresThem) {
     const LineCase& c = GetParam();
-    GameState s = NewGame();
-    SetWell(s, c.before);
+    GameState s = newGame();
+    setWell(s, c.before);
     s.Score = 100;
     s.CheckMatches();
 
-    EXPECT_EQ(Well(s), Well(c.after));
+    EXPECT_EQ(well(s), well(c.after));
     EXPECT_EQ(s.TotalCleared, c.cleared);
     EXPECT_EQ(s.Score, 100 + c.cleared);
     EXPECT_EQ(s.Clearing, c.cleared > 0 ? 1 : 0);
@@ -102,7 +102,7 @@ const LineCase LineCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(CheckMatches, Lines, testing::ValuesIn(LineCases), CaseName<LineCase>);
+INSTANTIATE_TEST_SUITE_P(CheckMatches, Lines, testing::ValuesIn(LineCases), caseName<LineCase>);
 
 // The pair (CascadePhase, Clearing) and Chain after a check, for each state it is called in.
 struct CheckCase {
@@ -119,9 +119,9 @@ class CheckStates : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckStates, SetTheNextWaitAndTheChain) {
     const CheckCase& c = GetParam();
-    GameState s = NewGame();
+    GameState s = newGame();
     s.TotalCleared = 40;  // BaseInterval 13, so it is told apart from the other waits
-    SetWell(s, {"......", "......", "......", "......", "......", "......", "......", "R.....",
+    setWell(s, {"......", "......", "......", "......", "......", "......", "......", "R.....",
                 c.withLine ? "BBBR.." : "BRBR.."});
     s.CascadePhase = c.cascadePhase;
     s.Chain = c.chain;
@@ -144,11 +144,11 @@ const CheckCase CheckCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(CheckMatches, CheckStates, testing::ValuesIn(CheckCases),
-                         CaseName<CheckCase>);
+                         caseName<CheckCase>);
 
 TEST(CheckMatches, ALandingWithoutLineLeavesTheBoardAndTheCounters) {
-    GameState s = NewGame();
-    SetWell(s, {"......", "......", "......", "......", "......", "..Y...", "..R...", "YRB...",
+    GameState s = newGame();
+    setWell(s, {"......", "......", "......", "......", "......", "..Y...", "..R...", "YRB...",
                 "GYRB.."});
     s.Score = 42;
     s.TotalCleared = 30;
@@ -158,14 +158,14 @@ TEST(CheckMatches, ALandingWithoutLineLeavesTheBoardAndTheCounters) {
     expected.Level = 3;
     expected.BaseInterval = 13;
     expected.FallInterval = 13;
-    EXPECT_TRUE(SameState(s, expected)) << Well(s);
+    EXPECT_TRUE(sameState(s, expected)) << well(s);
 }
 
 TEST(CheckMatches, CapsTheScoreAt9999AndKeepsCountingCleared) {
-    GameState s = NewGame();
+    GameState s = newGame();
     const WellPicture line = {"......", "......", "......", "......", "......", "......",
                               "......", "......", "GGG..."};
-    SetWell(s, line);
+    setWell(s, line);
     s.Score = 9995;
     s.CascadePhase = 1;  // the first chain link: Chain becomes 2, so the line is worth 6
     s.TotalCleared = 20;
@@ -174,7 +174,7 @@ TEST(CheckMatches, CapsTheScoreAt9999AndKeepsCountingCleared) {
     EXPECT_EQ(s.Score, 9999);
     EXPECT_EQ(s.TotalCleared, 23);
 
-    SetWell(s, line);
+    setWell(s, line);
     s.CheckMatches();
     EXPECT_EQ(s.Score, 9999);
     EXPECT_EQ(s.TotalCleared, 26);
@@ -189,7 +189,7 @@ class LevelTable : public testing::TestWithParam<LevelCase> {};
 // Level and speed are worked out on every call, also when nothing is cleared.
 TEST_P(LevelTable, FollowsTotalCleared) {
     const LevelCase& c = GetParam();
-    GameState s = NewGame();
+    GameState s = newGame();
     s.TotalCleared = c.totalCleared;
     s.CheckMatches();
     EXPECT_EQ(s.Level, c.level) << "TotalCleared " << c.totalCleared;
@@ -207,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(CheckMatches, LevelTable,
                                          LevelCase{2000000000, 9999, 1}));
 
 TEST(CheckMatches, ThreeClearedFrom14ReachLevel2) {
-    GameState s = NewGame();
-    SetWell(s, {"......", "......", "......", "......", "......", "......", "......", "......",
+    GameState s = newGame();
+    setWell(s, {"......", "......", "......", "......", "......", "......", "......", "......",
                 "YYY..."});
     s.TotalCleared = 14;
     s.CheckMatches();
@@ -230,19 +230,19 @@ class Collapse : public testing::TestWithParam<CollapseCase> {};
 TEST_P(Collapse, PacksEveryColumnOntoTheFloorInOrder) {
     const CollapseCase& c = GetParam();
     for (int32_t phase : {0, 1}) {
-        GameState s = NewGame();
-        SetWell(s, c.before);
+        GameState s = newGame();
+        setWell(s, c.before);
         s.CascadePhase = phase;
         s.Clearing = 1;
         GameState expected = s;
-        SetWell(expected, c.after);
+        setWell(expected, c.after);
         expected.FallInterval = 1;
         expected.CascadePhase = 1;
         expected.Clearing = 0;
 
         s.CollapseColumns();
-        EXPECT_EQ(Well(s), Well(c.after)) << "from CascadePhase " << phase;
-        EXPECT_TRUE(SameState(s, expected)) << "from CascadePhase " << phase;
+        EXPECT_EQ(well(s), well(c.after)) << "from CascadePhase " << phase;
+        EXPECT_TRUE(sameState(s, expected)) << "from CascadePhase " << phase;
     }
 }
 
@@ -267,7 +267,7 @@ const CollapseCase CollapseCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(CollapseColumns, Collapse, testing::ValuesIn(CollapseCases),
-                         CaseName<CollapseCase>);
+                         caseName<CollapseCase>);
 
 }  // namespace
 }  // namespace rules::test

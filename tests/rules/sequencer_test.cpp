@@ -12,7 +12,7 @@ namespace rules::test {
 namespace {
 
 // Lets the next SequencerStep run a step.
-void DueNow(GameState& s) { s.TickCount = s.FallInterval - 1; }
+void dueNow(GameState& s) { s.TickCount = s.FallInterval - 1; }
 
 const WellPicture EmptyWell = {"......", "......", "......", "......", "......",
                                "......", "......", "......", "......"};
@@ -45,12 +45,12 @@ class Timeline : public testing::TestWithParam<TimelineCase> {};
 
 TEST_P(Timeline, RunsEachStepOnItsTick) {
     const TimelineCase& c = GetParam();
-    GameState s = NewGame();
-    SetWell(s, c.before);
+    GameState s = newGame();
+    setWell(s, c.before);
     s.TotalCleared = c.totalCleared;
     for (int32_t k = 0; k < 3; ++k) s.Piece[k] = c.piece[static_cast<size_t>(k)];
     s.PieceY = c.pieceY;
-    DueNow(s);
+    dueNow(s);
 
     std::vector<Step> steps;
     for (int32_t tick = 0; tick < 100; ++tick) {
@@ -64,7 +64,7 @@ TEST_P(Timeline, RunsEachStepOnItsTick) {
         }
     }
     EXPECT_EQ(steps, c.steps);
-    EXPECT_EQ(Well(s), Well(c.after));
+    EXPECT_EQ(well(s), well(c.after));
     EXPECT_EQ(s.Score, c.scoreAdded);
     EXPECT_EQ(s.TotalCleared, c.totalCleared + c.clearedAdded);
 }
@@ -111,26 +111,26 @@ const TimelineCase TimelineCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(SequencerStep, Timeline, testing::ValuesIn(TimelineCases),
-                         CaseName<TimelineCase>);
+                         caseName<TimelineCase>);
 
 TEST(SequencerStep, FirstDropComesOnThe15thTickAfterStartGame) {
-    GameState s = NewGame();
+    GameState s = newGame();
     for (int32_t tick = 1; tick <= 14; ++tick) {
         GameState expected = s;
         expected.TickCount = tick;
         ASSERT_TRUE(s.SequencerStep());
-        ASSERT_TRUE(SameState(s, expected)) << "tick " << tick;
+        ASSERT_TRUE(sameState(s, expected)) << "tick " << tick;
     }
     ASSERT_TRUE(s.SequencerStep());
     EXPECT_EQ(s.PieceY, 1);
     EXPECT_EQ(s.PieceX, 3);
     EXPECT_EQ(s.TickCount, 0);
     EXPECT_EQ(s.FallInterval, 15);
-    EXPECT_EQ(Well(s), Well(EmptyWell));  // a falling piece is not in the Board
+    EXPECT_EQ(well(s), well(EmptyWell));  // a falling piece is not in the Board
 }
 
 TEST(SequencerStep, WithBaseInterval1EveryTickIsAFallStep) {
-    GameState s = NewGame();
+    GameState s = newGame();
     s.TotalCleared = 210;
     s.BaseInterval = 1;
     s.FallInterval = 1;
@@ -153,8 +153,8 @@ class Landing : public testing::TestWithParam<LandingCase> {};
 
 TEST_P(Landing, WritesThePieceJustAboveTheFloorOrTheStack) {
     const LandingCase& c = GetParam();
-    GameState s = NewGame();
-    SetWell(s, c.before);
+    GameState s = newGame();
+    setWell(s, c.before);
     s.PieceX = 5;
     s.Piece[0] = VaseYellow;
     s.Piece[1] = VaseRed;
@@ -164,15 +164,15 @@ TEST_P(Landing, WritesThePieceJustAboveTheFloorOrTheStack) {
     s.NextPiece[2] = VaseRed;
 
     for (int32_t step = 1; step < c.fallSteps; ++step) {
-        DueNow(s);
+        dueNow(s);
         s.SequencerStep();
         ASSERT_EQ(s.PieceY, step);
-        ASSERT_EQ(Well(s), Well(c.before)) << "dropped, not landed, on step " << step;
+        ASSERT_EQ(well(s), well(c.before)) << "dropped, not landed, on step " << step;
     }
     GameState reference = s;
-    DueNow(s);
+    dueNow(s);
     s.SequencerStep();
-    EXPECT_EQ(Well(s), Well(c.after));
+    EXPECT_EQ(well(s), well(c.after));
 
     // The next piece comes on at the spawn cells and three new colours are drawn.
     EXPECT_EQ(s.PieceX, 3);
@@ -200,30 +200,30 @@ const LandingCase LandingCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(SequencerStep, Landing, testing::ValuesIn(LandingCases), CaseName<LandingCase>);
+INSTANTIATE_TEST_SUITE_P(SequencerStep, Landing, testing::ValuesIn(LandingCases), caseName<LandingCase>);
 
 // A landing that fills the spawn cells does not end the game; the new piece's first fall step
 // does, and still lands it over the taken cells and scores that landing.
 TEST(SequencerStep, TheFallStepEndsTheGameAndLandsTheLastPieceOverTheSpawnCells) {
-    GameState s = NewGame();
-    SetWell(s, {"......", "......", "......", "..B...", "..G...", "..B...", "..G...", "..B...",
+    GameState s = newGame();
+    setWell(s, {"......", "......", "......", "..B...", "..G...", "..B...", "..G...", "..B...",
                 "..G..."});
     s.Piece[0] = VaseRed;
     s.Piece[1] = VaseGreen;
     s.Piece[2] = VaseRed;
     s.NextPiece[0] = s.NextPiece[1] = s.NextPiece[2] = VaseYellow;
-    DueNow(s);
+    dueNow(s);
     ASSERT_TRUE(s.SequencerStep());
-    ASSERT_EQ(Well(s), Well(WellPicture{"..R...", "..G...", "..R...", "..B...", "..G...", "..B...",
+    ASSERT_EQ(well(s), well(WellPicture{"..R...", "..G...", "..R...", "..B...", "..G...", "..B...",
                                         "..G...", "..B...", "..G..."}));
     ASSERT_EQ(s.Mode, ModePlaying);
     ASSERT_EQ(s.Score, 0);
 
     GameState reference = s;
-    DueNow(s);
+    dueNow(s);
     EXPECT_TRUE(s.SequencerStep());
     EXPECT_EQ(s.Mode, ModeGameOver);
-    EXPECT_EQ(Well(s), Well(WellPicture{"..*...", "..*...", "..*...", "..B...", "..G...", "..B...",
+    EXPECT_EQ(well(s), well(WellPicture{"..*...", "..*...", "..*...", "..B...", "..G...", "..B...",
                                         "..G...", "..B...", "..G..."}));
     EXPECT_EQ(s.Score, 3);
     EXPECT_EQ(s.Clearing, 1);
@@ -233,7 +233,7 @@ TEST(SequencerStep, TheFallStepEndsTheGameAndLandsTheLastPieceOverTheSpawnCells)
 
     const GameState over = s;
     for (int32_t tick = 0; tick < 30; ++tick) EXPECT_FALSE(s.SequencerStep());
-    EXPECT_TRUE(SameState(s, over));
+    EXPECT_TRUE(sameState(s, over));
 }
 
 struct HaltCase {
@@ -249,8 +249,8 @@ class Halted : public testing::TestWithParam<HaltCase> {};
 // Outside play a tick changes nothing, also in the middle of a cascade with markers on show.
 TEST_P(Halted, TicksChangeNothingOutsidePlay) {
     const HaltCase& c = GetParam();
-    GameState s = NewGame();
-    SetWell(s, {"......", "......", "......", "......", "......", "......", "YR....", "BR*...",
+    GameState s = newGame();
+    setWell(s, {"......", "......", "......", "......", "......", "......", "YR....", "BR*...",
                 "BG*..."});
     s.CascadePhase = 1;
     s.Clearing = 1;
@@ -262,21 +262,21 @@ TEST_P(Halted, TicksChangeNothingOutsidePlay) {
 
     const GameState before = s;
     for (int32_t tick = 0; tick < 40; ++tick) EXPECT_FALSE(s.SequencerStep());
-    EXPECT_TRUE(SameState(s, before));
+    EXPECT_TRUE(sameState(s, before));
 }
 
 INSTANTIATE_TEST_SUITE_P(SequencerStep, Halted,
                          testing::Values(HaltCase{"TitleByZero", KeyZero, ModeTitle},
                                          HaltCase{"TitleByKeypadZero", KeyPadZero, ModeTitle},
                                          HaltCase{"GameOver", 0, ModeGameOver}),
-                         CaseName<HaltCase>);
+                         caseName<HaltCase>);
 
 TEST(SequencerStep, DoesNothingBeforeTheFirstGame) {
     GameState s;
     s.InitGameState();
     const GameState before = s;
     EXPECT_FALSE(s.SequencerStep());
-    EXPECT_TRUE(SameState(s, before));
+    EXPECT_TRUE(sameState(s, before));
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ constexpr uint16_t AnyKey[] = {KeyEnter, KeyLeft, KeyUp, KeyRight, KeyDown, KeyZ
 // Mostly ticks and moves; Enter often enough that a new game soon follows the last, and the
 // 0 keys rarely enough that most games run until the well fills. A quiet game is nearly all
 // ticks, so that its end comes from a fall step rather than from a move.
-Op NextOp(std::mt19937& driver, bool quiet) {
+Op nextOp(std::mt19937& driver, bool quiet) {
     const auto roll = static_cast<uint32_t>(driver() % 10000);
     const auto pick = static_cast<uint32_t>(driver());
     if (roll < (quiet ? 9900u : 6200u)) return {OpKind::Tick, 0};
@@ -121,19 +121,19 @@ TEST(Soak, AMillionRandomOperationsKeepEveryInvariantAndAllocateNothing) {
     int32_t started = 0, endedByFall = 0, endedByMove = 0, abandoned = 0;
     int32_t maxChain = 0, maxScore = 0, maxLevel = 0;
     bool cascadeStates[3][2] = {};
-    ASSERT_EQ(CheckInvariants(s), nullptr);
+    ASSERT_EQ(checkInvariants(s), nullptr);
 
     bool quiet = false;
     const std::size_t allocationsBefore = allocations;
     for (int32_t i = 0; i < Operations; ++i) {
-        const Op op = NextOp(driver, quiet && s.Mode == ModePlaying);
+        const Op op = nextOp(driver, quiet && s.Mode == ModePlaying);
         const int32_t modeBefore = s.Mode;
         if (op.kind == OpKind::Tick) {
             if (modeBefore == ModePlaying) {
                 if (!s.SequencerStep()) FAIL() << "a tick in play asked for no frame, op " << i;
             } else {
                 const GameState before = s;
-                if (s.SequencerStep() || !SameState(s, before))
+                if (s.SequencerStep() || !sameState(s, before))
                     FAIL() << "a tick outside play changed the state, op " << i;
             }
         } else if (op.kind == OpKind::Press) {
@@ -142,9 +142,9 @@ TEST(Soak, AMillionRandomOperationsKeepEveryInvariantAndAllocateNothing) {
             s.ReleaseKey(op.key);
         }
 
-        if (const char* fault = CheckInvariants(s))
+        if (const char* fault = checkInvariants(s))
             FAIL() << fault << ", after op " << i << " (kind " << static_cast<int>(op.kind) << ", key "
-                   << op.key << ")" << Well(s);
+                   << op.key << ")" << well(s);
 
         if (modeBefore != ModePlaying && s.Mode == ModePlaying) {
             ++started;

@@ -17,7 +17,7 @@ char SymbolOf(int32_t code) {
 
 }  // namespace
 
-GameState NewGame(uint32_t seed) {
+GameState newGame(uint32_t seed) {
     GameState s;
     s.InitGameState();
     s.SeedRandom(seed);
@@ -25,19 +25,19 @@ GameState NewGame(uint32_t seed) {
     return s;
 }
 
-int32_t CodeOf(char symbol) {
+int32_t codeOf(char symbol) {
     if (symbol == '*') return CellCleared;
     const size_t at = Symbols.find(symbol);
     return at == std::string_view::npos ? -1 : static_cast<int32_t>(at);
 }
 
-void SetWell(GameState& s, const WellPicture& picture) {
+void setWell(GameState& s, const WellPicture& picture) {
     for (int32_t r = WellTop; r <= WellBottom; ++r)
         for (int32_t c = WellLeft; c <= WellRight; ++c)
-            s.Board[c][r] = CodeOf(picture[static_cast<size_t>(r)][static_cast<size_t>(c - WellLeft)]);
+            s.Board[c][r] = codeOf(picture[static_cast<size_t>(r)][static_cast<size_t>(c - WellLeft)]);
 }
 
-std::string Well(const GameState& s) {
+std::string well(const GameState& s) {
     std::string text;
     for (int32_t r = WellTop; r <= WellBottom; ++r) {
         text += '\n';
@@ -46,7 +46,7 @@ std::string Well(const GameState& s) {
     return text;
 }
 
-std::string Well(const WellPicture& picture) {
+std::string well(const WellPicture& picture) {
     std::string text;
     for (std::string_view row : picture) {
         text += '\n';
@@ -55,7 +55,7 @@ std::string Well(const WellPicture& picture) {
     return text;
 }
 
-bool SameState(const GameState& a, const GameState& b) {
+bool sameState(const GameState& a, const GameState& b) {
     // The integer members form one block from Board to DirDY; the generator follows it.
     constexpr size_t first = offsetof(GameState, Board);
     constexpr size_t end = offsetof(GameState, DirDY) + sizeof(GameState::DirDY);

@@ -17,25 +17,25 @@ namespace rules::test {
 using WellPicture = std::array<std::string_view, 9>;
 
 // A state after InitGameState with a fixed seed, and a game started on it.
-GameState NewGame(uint32_t seed = 1);
+GameState newGame(uint32_t seed = 1);
 
 // Writes the picture into the play area; walls and floor stay as they are.
-void SetWell(GameState& s, const WellPicture& picture);
+void setWell(GameState& s, const WellPicture& picture);
 
 // The play area as the picture that SetWell takes, one line per row, so that a failing
 // comparison shows both wells.
-std::string Well(const GameState& s);
-std::string Well(const WellPicture& picture);
+std::string well(const GameState& s);
+std::string well(const WellPicture& picture);
 
-int32_t CodeOf(char symbol);
+int32_t codeOf(char symbol);
 
 // Names the cases of a table after their name field.
 template <typename Case>
-std::string CaseName(const testing::TestParamInfo<Case>& info) {
+std::string caseName(const testing::TestParamInfo<Case>& info) {
     return info.param.name;
 }
 
 // True when every member of the two states is equal, the generator included.
-bool SameState(const GameState& a, const GameState& b);
+bool sameState(const GameState& a, const GameState& b);
 
 }  // namespace rules::test

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Measures the game's window against a bare Qt program (one fixed 360 by 360 window, a 100 ms
+# timer: tools/measure/bare_window.cpp), side by side in one run under a private Xvfb:
+#   - time from start to the window's MapNotify (an Xlib watcher, no polling), median of runs;
+#   - peak resident memory, start-up alone and after 60 s;
+#   - CPU over 60 s: the game kept in play with no keys (a game that ends is restarted with
+#     Enter Enter, the only keys sent), the bare program idling with its timer;
+#   - the clock over 60 s (600 ticks), timed by a second listener on the game's own Timer1
+#     (tools/measure/tick_probe.cpp) and on the bare program's timer.
+# Usage: tools/measure_shell.sh [BUILD_FOLDER] [START_RUNS]
+# The build folder needs the targets parumona, bare_window, tick_probe and map_watch.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=$(realpath "${1:-build}")
+runs=${2:-15}
+game="$build/parumona"
+bare="$build/tools/measure/bare_window"
+probe="$build/tools/measure/tick_probe"
+watch="$build/tools/measure/map_watch"
+for p in "$game" "$bare" "$probe" "$watch"; do
+    [ -x "$p" ] || { echo "missing $p: build it first" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Two servers: the clock probes run on the second, so that their windows cover nothing.
+for screen in main probe; do
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display.$screen" \
+        >"$work/xvfb.$screen.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/display.$screen" ] && break; sleep 0.1; done
+done
+export DISPLAY=":$(head -n1 "$work/display.main")"
+probe_display=":$(head -n1 "$work/display.probe")"
+export QT_QPA_PLATFORM=xcb
+mkdir "$work/run"
+printf '0\r\n' >"$work/run/score.dat"
+cd "$work/run"
+
+# Waits for a line "KEY value" in file $1 and prints the value.
+value_of() {
+    local file=$1 key=$2
+    for _ in $(seq 600); do
+        local v
+        v=$(sed -n "s/^$key //p" "$file" 2>/dev/null | head -n1)
+        [ -n "$v" ] && { echo "$v"; return; }
+        sleep 0.05
+    done
+    echo "timed out waiting for $key in $file" >&2
+    return 1
+}
+
+# Starts $2... under the watcher with its report in $1; sets watcher and child.
+launch() {
+    local report=$1
+    shift
+    "$watch" "$@" >"$report" 2>"$report.err" &
+    watcher=$!
+    pids+=("$watcher")
+    child=$(value_of "$report" pid)
+    pids+=("$child")
+}
+
+# CPU time of a process and all its threads, in nanoseconds.
+cpu_ns() {
+    local sum=0 f
+    for f in /proc/"$1"/task/*/schedstat; do
+        read -r run _ <"$f" && sum=$((sum + run))
+    done
+    echo "$sum"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# --- start-up: alternate the two programs -----------------------------------------------------
+echo "start-up: $runs runs of each, alternating" >&2
+: >"$work/map.game"; : >"$work/map.bare"; : >"$work/rss.game"; : >"$work/rss.bare"
+for ((i = 0; i < runs; i++)); do
+    for who in bare game; do
+        if [ "$who" = game ]; then launch "$work/r" "$game"; else launch "$work/r" "$bare"; fi
+        value_of "$work/r" map_ms >>"$work/map.$who"
+        sleep 0.3  # let the first frame reach the screen before stopping
+        kill "$child"
+        wait "$watcher"
+        value_of "$work/r" maxrss_kb >>"$work/rss.$who"
+    done
+done
+
+# --- 60 s: CPU and memory of the real programs, the clock through the probes ----------------
+echo "60 s of play, CPU, memory and clock" >&2
+launch "$work/cpu.game" "$game"
+game_watcher=$watcher game_pid=$child
+value_of "$work/cpu.game" map_ms >/dev/null
+launch "$work/cpu.bare" "$bare"
+bare_watcher=$watcher bare_pid=$child
+value_of "$work/cpu.bare" map_ms >/dev/null
+wid=$(xdotool search --sync --onlyvisible --pid "$game_pid" | head -n1)
+DISPLAY=$probe_display "$probe" 600 >"$work/ticks.game" 2>/dev/null &
+pids+=($!); probe_pid=$!
+DISPLAY=$probe_display "$bare" 600 >"$work/ticks.bare" 2>/dev/null &
+pids+=($!); bare_ticks_pid=$!
+
+xdotool windowfocus --sync "$wid" key Return
+sleep 1
+game_cpu0=$(cpu_ns "$game_pid"); bare_cpu0=$(cpu_ns "$bare_pid"); t0=$(date +%s%N)
+restarts=0
+# In play the wall at the well's left edge is drawn; on the other screens that spot is black.
+while [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt 60000 ]; do
+    sleep 0.5
+    spot=$(xwd -silent -id "$wid" | convert xwd:- -crop 1x1+18+18 -depth 8 rgb:- | od -An -tu1 | xargs)
+    if [ "$spot" = "0 0 0" ]; then
+        xdotool windowfocus --sync "$wid" key Return key Return
+        restarts=$((restarts + 1))
+    fi
+done
+game_cpu1=$(cpu_ns "$game_pid"); bare_cpu1=$(cpu_ns "$bare_pid"); t1=$(date +%s%N)
+kill "$game_pid" "$bare_pid"
+wait "$game_watcher" "$bare_watcher"
+wait "$probe_pid" "$bare_ticks_pid"
+
+# --- report -----------------------------------------------------------------------------------
+wall=$((t1 - t0))
+awk -v g0="$game_cpu0" -v g1="$game_cpu1" -v b0="$bare_cpu0" -v b1="$bare_cpu1" -v w="$wall" \
+    -v gm="$(median <"$work/map.game")" -v bm="$(median <"$work/map.bare")" \
+    -v gmin="$(sort -n "$work/map.game" | head -n1)" -v bmin="$(sort -n "$work/map.bare" | head -n1)" \
+    -v gr="$(median <"$work/rss.game")" -v br="$(median <"$work/rss.bare")" \
+    -v gr60="$(value_of "$work/cpu.game" maxrss_kb)" -v br60="$(value_of "$work/cpu.bare" maxrss_kb)" \
+    -v restarts="$restarts" -v runs="$runs" 'BEGIN {
+    printf "                         game       bare      ratio\n"
+    printf "first frame (ms, med)  %8.1f   %8.1f   %6.3f   (min %.1f / %.1f, %d runs each)\n", gm, bm, gm / bm, gmin, bmin, runs
+    printf "peak memory (MB, start)%8.1f   %8.1f   %6.3f\n", gr / 1024, br / 1024, gr / br
+    printf "peak memory (MB, 60 s) %8.1f   %8.1f   %6.3f\n", gr60 / 1024, br60 / 1024, gr60 / br60
+    printf "CPU over %.0f s (%%)     %8.3f   %8.3f            (games restarted: %d)\n", w / 1e9, 100 * (g1 - g0) / w, 100 * (b1 - b0) / w, restarts
+}'
+cat "$work/ticks.game" "$work/ticks.bare"
+echo "(the game's start-up figures: $(tr '\n' ' ' <"$work/map.game")ms)"

@@ -7,13 +7,13 @@ namespace {
 
 using Grid = int32_t[BoardColumns][BoardRows];
 
-void FillEmpty(Grid& grid) {
+void fillEmpty(Grid& grid) {
     for (auto& column : grid)
         for (int32_t& cell : column) cell = CellEmpty;
 }
 
 // One scan: every triple whose first cell (c, r) lies in the given range, stepping (dc, dr).
-void MarkTriples(const Grid& board, Grid& marks, int32_t dc, int32_t dr, int32_t firstC,
+void markTriples(const Grid& board, Grid& marks, int32_t dc, int32_t dr, int32_t firstC,
                  int32_t lastC, int32_t firstR, int32_t lastR) {
     for (int32_t c = firstC; c <= lastC; ++c) {
         for (int32_t r = firstR; r <= lastR; ++r) {
@@ -31,14 +31,14 @@ void MarkTriples(const Grid& board, Grid& marks, int32_t dc, int32_t dr, int32_t
 
 void GameState::CheckMatches() {
     Grid marks;
-    FillEmpty(marks);
+    fillEmpty(marks);
     Clearing = 0;
 
     // The scans read only the Board, so their order does not matter.
-    MarkTriples(Board, marks, 1, 0, WellLeft, WellRight - 2, WellTop, WellBottom);      // across
-    MarkTriples(Board, marks, 0, 1, WellLeft, WellRight, WellTop, WellBottom - 2);      // up and down
-    MarkTriples(Board, marks, 1, -1, WellLeft, WellRight - 2, WellTop + 2, WellBottom); // rising
-    MarkTriples(Board, marks, 1, 1, WellLeft, WellRight - 2, WellTop, WellBottom - 2);  // falling
+    markTriples(Board, marks, 1, 0, WellLeft, WellRight - 2, WellTop, WellBottom);      // across
+    markTriples(Board, marks, 0, 1, WellLeft, WellRight, WellTop, WellBottom - 2);      // up and down
+    markTriples(Board, marks, 1, -1, WellLeft, WellRight - 2, WellTop + 2, WellBottom); // rising
+    markTriples(Board, marks, 1, 1, WellLeft, WellRight - 2, WellTop, WellBottom - 2);  // falling
 
     int32_t cleared = 0;
     for (int32_t r = WellTop; r <= WellBottom; ++r) {
@@ -77,7 +77,7 @@ void GameState::CheckMatches() {
 
 void GameState::CollapseColumns() {
     Grid packed;
-    FillEmpty(packed);
+    fillEmpty(packed);
     for (int32_t c = WellLeft; c <= WellRight; ++c) {
         int32_t w = WellBottom;
         for (int32_t r = WellBottom; r >= WellTop; --r) {

@@ -5,17 +5,17 @@ namespace rules {
 
 namespace {
 
-bool SpawnTaken(const GameState& s) {
+bool spawnTaken(const GameState& s) {
     for (int32_t r = 0; r < 3; ++r)
         if (s.Board[SpawnColumn][r] != CellEmpty) return true;
     return false;
 }
 
 // Drops the falling column one row, or lands it and brings on the next one.
-void FallStep(GameState& s) {
+void fallStep(GameState& s) {
     s.FallInterval = s.BaseInterval;
     // The step still runs to its end, so the last column lands over the taken cells and scores.
-    if (SpawnTaken(s)) s.Mode = ModeGameOver;
+    if (spawnTaken(s)) s.Mode = ModeGameOver;
 
     s.PieceY += 1;
     const bool lands = s.PieceY == 7 || s.IsVase(s.Board[s.PieceX][s.PieceY + 2]);
@@ -49,7 +49,7 @@ bool GameState::SequencerStep() {
     } else if (CascadePhase == 1 && Clearing == 1) {
         CollapseColumns();
     } else if (CascadePhase == 0 && Clearing == 0) {
-        FallStep(*this);
+        fallStep(*this);
     } else if (CascadePhase == 0 && Clearing == 1) {
         CollapseColumns();
     }

@@ -38,8 +38,9 @@ wait_for() {
     done
 }
 
-# Xvfb picks a free display itself and names it on the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+# Xvfb picks a free display itself and names it on the descriptor it is given; the screen is
+# big enough for the window scaled by 2 at (550, 302).
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
@@ -260,6 +261,32 @@ game_pid=''
 cmp -s "$work/run/score.dat" <(printf '0\r\n') || fail "score.dat changed: $(od -c "$work/run/score.dat")"
 
 # --- a run without score.dat ------------------------------------------------------------------
+
+# --- a screen that Qt scales by 2: every pixel of the frame becomes a sharp 2 by 2 block ------
+
+note "starting at scale factor 2"
+(cd "$work/run" && QT_SCALE_FACTOR=2 exec "$program") >"$work/scaled.log" 2>&1 &
+game_pid=$!
+wait_for 30 one_window || fail "no window at scale factor 2"
+wid=$(windows_named)
+geometry=$(xwininfo -id "$wid")
+width=$(sed -n 's/^ *Width: //p' <<<"$geometry")
+height=$(sed -n 's/^ *Height: //p' <<<"$geometry")
+[ "$width" = 720 ] && [ "$height" = 720 ] || fail "scaled window is ${width}x${height}"
+# Sharp: the screenshot is made of whole 2 by 2 blocks, and one pixel of each block is a title frame.
+sharp_title() {
+    xwd -silent -id "$wid" | convert xwd:- -crop 720x720+0+0 +repage "$work/scaled.png" &&
+        convert "$work/scaled.png" -filter point -sample 50% -depth 8 "rgb:$work/half.rgb" &&
+        convert -size 360x360 -depth 8 "rgb:$work/half.rgb" -filter point -resize 200% \
+            "$work/blocks.png" &&
+        [ "$(compare -metric AE "$work/scaled.png" "$work/blocks.png" null: 2>&1)" = 0 ] &&
+        mapfile -t SHOT < <(pixel_lines "$work/half.rgb" 3) &&
+        title_frame
+}
+wait_for 20 sharp_title 2>/dev/null || fail "the scaled title is not a title frame in sharp 2 by 2 blocks"
+kill "$game_pid"
+wait "$game_pid" 2>/dev/null || true
+game_pid=''
 
 note "starting without score.dat"
 mkdir "$work/empty"

@@ -241,13 +241,13 @@ done
 xdotool keydown Up
 sleep 3  # about 60 repeats
 xdotool keyup Up
-sleep 0.5
-shoot && after=$(piece_colours) || fail "after holding Up: $after"
-[ "$after" = "$b $c $a" ] || fail "held Up turned $before into $after, not one rotation"
+# Nothing turns the column once the key is up, so its colours settle; a slow machine gets time.
+shows_colours() { shoot && [ "$(piece_colours)" = "$1" ]; }
+wait_for 10 shows_colours "$b $c $a" ||
+    fail "held Up turned $before into $(piece_colours), not one rotation"
 send_key Up
-sleep 0.5
-shoot && again=$(piece_colours) || fail "after pressing Up again: $again"
-[ "$again" = "$c $a $b" ] || fail "Up pressed again turned $after into $again"
+wait_for 10 shows_colours "$c $a $b" ||
+    fail "Up pressed again turned $b $c $a into $(piece_colours), not one rotation"
 
 note "rotations seen; pressing 0"
 send_key 0

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Starts the built program in its own Xvfb and checks the real window: its caption and size, the
-# title, play and title frames on screen, and the error box of a start without "score.dat".
+# Starts the built program in its own Xvfb and checks the real window: its caption and size; the
+# title, play and title frames on screen; that holding Up rotates once through X11's repeats;
+# sharp pixels at scale factor 2; and the error box of a start without "score.dat".
 # Usage: real_window_test.sh PROGRAM ASSETS_FOLDER
 set -euo pipefail
+# xdotool and xprop turn the caption into the locale's encoding; it must be able to hold it.
+export LC_ALL=C.UTF-8
 
 program=$(realpath "$1")
 assets=$(realpath "$2")

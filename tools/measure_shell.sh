@@ -31,7 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Two servers: the clock probes run on the second, so that their windows cover nothing.
+# Two servers: the game alone on the first, where its screen is read; the rest on the second.
 for screen in main probe; do
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display.$screen" \
         >"$work/xvfb.$screen.log" 2>&1 &
@@ -99,7 +99,7 @@ echo "60 s of play, CPU, memory and clock" >&2
 launch "$work/cpu.game" "$game"
 game_watcher=$watcher game_pid=$child
 value_of "$work/cpu.game" map_ms >/dev/null
-launch "$work/cpu.bare" "$bare"
+DISPLAY=$probe_display launch "$work/cpu.bare" "$bare"  # away from the game's window
 bare_watcher=$watcher bare_pid=$child
 value_of "$work/cpu.bare" map_ms >/dev/null
 wid=$(xdotool search --sync --onlyvisible --pid "$game_pid" | head -n1)

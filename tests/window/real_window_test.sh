@@ -55,9 +55,9 @@ windows_named() { xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/nul
 one_window() { [ "$(windows_named | wc -l)" -eq 1 ]; }
 # True while the process runs; a finished child stays a zombie until it is waited for.
 running() {
-    local state
-    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
-    [[ $state != Z* ]]
+    local pid comm state
+    read -r pid comm state _ 2>/dev/null <"/proc/$1/stat" || return 1
+    [ "$state" != Z ]
 }
 ended() { ! running "$1"; }
 

@@ -107,10 +107,9 @@ void TForm1::Timer1Timer() {
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
     // Auto-repeated presses are presses: the rules decide what a held key does.
+    releaseWait_.stop();
     if (std::optional<uint16_t> due = releases_.beforePress(event->key(), event->timestamp()))
         FormKeyUp(*due);
-    if (!releases_.holding())
-        releaseWait_.stop();
     FormKeyDown(virtualKey(event->key(), event->modifiers() & Qt::KeypadModifier));
 }
 
@@ -126,6 +125,10 @@ void TForm1::keyReleaseEvent(QKeyEvent* event) {
 void TForm1::deliverHeldRelease() {
     if (std::optional<uint16_t> due = releases_.take())
         FormKeyUp(*due);
+}
+
+bool TForm1::focusNextPrevChild(bool) {
+    return false;  // Tab is a key like any other, and there is nothing to move the focus to
 }
 
 void TForm1::paintEvent(QPaintEvent*) {

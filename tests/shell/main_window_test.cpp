@@ -57,6 +57,8 @@ TEST_F(MainWindow, EveryKeyPressIsFollowedByAFrame) {
         {Qt::Key_Down, Qt::NoModifier, rules::ModePlaying},
         {Qt::Key_Enter, Qt::KeypadModifier, rules::ModePlaying},
         {Qt::Key_Shift, Qt::ShiftModifier, rules::ModePlaying},
+        {Qt::Key_Tab, Qt::NoModifier, rules::ModePlaying},
+        {Qt::Key_Backtab, Qt::ShiftModifier, rules::ModePlaying},
         {Qt::Key_0, Qt::NoModifier, rules::ModeTitle},
     };
     for (const Key& key : keys) {

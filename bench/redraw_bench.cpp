@@ -8,52 +8,8 @@
 #include <new>
 
 #include "screen/frame_renderer.h"
+#include "tests/support/allocation_counter.h"  // a frame must allocate nothing
 
-// Allocations are counted so that the figures also show that a frame allocates nothing.
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PARUMONA_ASAN 1
-#endif
-#endif
-#if !defined(__SANITIZE_ADDRESS__) && !defined(PARUMONA_ASAN)
-extern "C" {
-void* __libc_malloc(std::size_t) noexcept;
-void* __libc_calloc(std::size_t, std::size_t) noexcept;
-void* __libc_realloc(void*, std::size_t) noexcept;
-void* malloc(std::size_t size) noexcept
-{
-    ++allocations;
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size) noexcept
-{
-    ++allocations;
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, std::size_t size) noexcept
-{
-    ++allocations;
-    return __libc_realloc(p, size);
-}
-}
-#endif
 
 namespace {
 
@@ -66,12 +22,7 @@ GameState busyFrame()
 {
     GameState state;
     state.Mode = ModePlaying;
-    for (int r = 0; r < FloorRow; ++r)
-        state.Board[0][r] = state.Board[BoardColumns - 1][r] = WallSide;
-    state.Board[0][FloorRow] = WallFloorLeft;
-    for (int c = 1; c < BoardColumns - 1; ++c)
-        state.Board[c][FloorRow] = WallFloor;
-    state.Board[BoardColumns - 1][FloorRow] = WallFloorRight;
+    state.InitGameState();  // the walls and the floor
     for (int c = WellLeft; c <= WellRight; ++c)
         for (int r = WellTop; r <= WellBottom; ++r)
             state.Board[c][r] = 1 + (c + 2 * r) % 4;
@@ -85,7 +36,7 @@ GameState busyFrame()
 void reportAllocations(benchmark::State& state, long before)
 {
     state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(testsupport::allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_Redraw(benchmark::State& state)
@@ -97,7 +48,7 @@ void BM_Redraw(benchmark::State& state)
     const GameState frame = busyFrame();
     renderer.Redraw(frame, Image1, Image2, PresentRect);  // the first frame may set things up
 
-    const long before = allocations.load();
+    const long before = testsupport::allocations.load();
     for (auto _ : state) {
         renderer.Redraw(frame, Image1, Image2, PresentRect);
         benchmark::DoNotOptimize(Image2.Canvas().constBits());
@@ -112,7 +63,7 @@ void BM_FillAndCopy(benchmark::State& state)
     screen::Picture Image1, Image2;
     Image2.CopyRect(PresentRect, Image1.Canvas(), PresentRect);
 
-    const long before = allocations.load();
+    const long before = testsupport::allocations.load();
     for (auto _ : state) {
         Image1.Canvas().fill(0xff000000u);
         Image2.CopyRect(PresentRect, Image1.Canvas(), PresentRect);

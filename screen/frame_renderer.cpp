@@ -8,6 +8,8 @@
 #include <charconv>
 #include <utility>
 
+#include "screen/game_title.h"
+
 namespace screen {
 
 namespace {
@@ -24,7 +26,6 @@ const char* const HalfWidthDigitFaces[] = {"IPAGothic", "VL Gothic", "TakaoGothi
                                            "Noto Sans Mono CJK JP"};
 constexpr int CharacterHeight = 35;  // pixels, so that the screen's DPI does not matter
 
-const char* const GameTitle = "ぱるもな";
 const char* const Notice = "Enterでスタート";
 const char* const BackToTitle = "0=ﾀｲﾄﾙ";
 

@@ -6,7 +6,7 @@
 #include <QPixmap>
 
 #include "shell/game_error.h"
-#include "shell/game_title.h"
+#include "screen/game_title.h"
 #include "shell/virtual_key.h"
 
 namespace shell {
@@ -46,7 +46,7 @@ TForm1::TForm1() try
       Image2(this),
       ImageList2(screen::LoadImageList2()),
       renderer_(ImageList1, ImageList2, [this] { RecordBestScore(Game, score); }) {
-    setWindowTitle(QString::fromUtf8(GameTitle));
+    setWindowTitle(QString::fromUtf8(screen::GameTitle));
     setWindowIcon(QIcon(QPixmap::fromImage(screen::LoadWindowIcon())));
     setFixedSize(ClientSize, ClientSize);
     move(WindowLeft, WindowTop);

@@ -3,12 +3,12 @@
 #include <QMessageBox>
 #include <exception>
 
-#include "shell/game_title.h"
+#include "screen/game_title.h"
 
 namespace shell {
 
 void showErrorBox(const QString& text) {
-    QMessageBox::critical(nullptr, QString::fromUtf8(GameTitle), text, QMessageBox::Ok);
+    QMessageBox::critical(nullptr, QString::fromUtf8(screen::GameTitle), text, QMessageBox::Ok);
 }
 
 void showCurrentException() {

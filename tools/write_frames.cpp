@@ -17,12 +17,7 @@ GameState emptyWell()
 {
     GameState state;
     state.Mode = ModePlaying;
-    for (int r = 0; r < FloorRow; ++r)
-        state.Board[0][r] = state.Board[BoardColumns - 1][r] = WallSide;
-    state.Board[0][FloorRow] = WallFloorLeft;
-    for (int c = 1; c < BoardColumns - 1; ++c)
-        state.Board[c][FloorRow] = WallFloor;
-    state.Board[BoardColumns - 1][FloorRow] = WallFloorRight;
+    state.InitGameState();  // the walls and the floor
     state.Piece[0] = VaseYellow, state.Piece[1] = VaseRed, state.Piece[2] = VaseBlue;
     state.NextPiece[0] = VaseGreen, state.NextPiece[1] = VaseYellow, state.NextPiece[2] = VaseRed;
     state.PieceX = SpawnColumn, state.PieceY = 0;

@@ -9,64 +9,7 @@
 
 #include "rules/invariants.h"
 #include "tests/rules/well.h"
-
-namespace {
-
-// Every allocation of this test binary goes through these, so the soak can count them.
-std::size_t allocations = 0;
-
-void* countedAlloc(std::size_t size) {
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* countedAlignedAlloc(std::size_t size, std::align_val_t alignment) {
-    ++allocations;
-    void* p = nullptr;
-    const auto align = static_cast<std::size_t>(alignment);
-    return posix_memalign(&p, align < sizeof(void*) ? sizeof(void*) : align, size == 0 ? 1 : size) == 0
-               ? p
-               : nullptr;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = countedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = countedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    if (void* p = countedAlignedAlloc(size, alignment)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    if (void* p = countedAlignedAlloc(size, alignment)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return countedAlignedAlloc(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return countedAlignedAlloc(size, alignment);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+#include "tests/support/allocation_counter.h"
 
 namespace rules::test {
 namespace {
@@ -75,10 +18,10 @@ int* volatile sink = nullptr;
 
 // Without this the zero below would prove nothing.
 TEST(AllocationCounter, SeesEveryNew) {
-    const std::size_t before = allocations;
+    const long before = testsupport::allocations;
     sink = new int[4];
     delete[] sink;
-    EXPECT_EQ(allocations, before + 1);
+    EXPECT_EQ(testsupport::allocations, before + 1);
 }
 
 enum class OpKind { Tick, Press, Release };
@@ -124,7 +67,7 @@ TEST(Soak, AMillionRandomOperationsKeepEveryInvariantAndAllocateNothing) {
     ASSERT_EQ(checkInvariants(s), nullptr);
 
     bool quiet = false;
-    const std::size_t allocationsBefore = allocations;
+    const long allocationsBefore = testsupport::allocations;
     for (int32_t i = 0; i < Operations; ++i) {
         const Op op = nextOp(driver, quiet && s.Mode == ModePlaying);
         const int32_t modeBefore = s.Mode;
@@ -160,7 +103,7 @@ TEST(Soak, AMillionRandomOperationsKeepEveryInvariantAndAllocateNothing) {
             if (s.Level > maxLevel) maxLevel = s.Level;
         }
     }
-    EXPECT_EQ(allocations - allocationsBefore, 0u);
+    EXPECT_EQ(testsupport::allocations - allocationsBefore, 0);
 
     // The soak is only worth something if it went everywhere.
     EXPECT_GT(started, 100);

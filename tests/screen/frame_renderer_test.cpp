@@ -17,53 +17,8 @@
 #include "screen/frame_renderer.h"
 #include "shell/game_error.h"
 #include "shell/high_score.h"
+#include "tests/support/allocation_counter.h"
 
-// Every allocation through operator new is counted, and through malloc too where no sanitizer
-// has claimed it, so that a frame can be shown to allocate nothing.
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PARUMONA_ASAN 1
-#endif
-#endif
-#if !defined(__SANITIZE_ADDRESS__) && !defined(PARUMONA_ASAN)
-extern "C" {
-void* __libc_malloc(std::size_t) noexcept;
-void* __libc_calloc(std::size_t, std::size_t) noexcept;
-void* __libc_realloc(void*, std::size_t) noexcept;
-void* malloc(std::size_t size) noexcept
-{
-    ++allocations;
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size) noexcept
-{
-    ++allocations;
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, std::size_t size) noexcept
-{
-    ++allocations;
-    return __libc_realloc(p, size);
-}
-}
-#endif
 
 namespace {
 
@@ -92,12 +47,7 @@ GameState playState()
 {
     GameState state;
     state.Mode = ModePlaying;
-    for (int r = 0; r < FloorRow; ++r)
-        state.Board[0][r] = state.Board[BoardColumns - 1][r] = WallSide;
-    state.Board[0][FloorRow] = WallFloorLeft;
-    for (int c = 1; c < BoardColumns - 1; ++c)
-        state.Board[c][FloorRow] = WallFloor;
-    state.Board[BoardColumns - 1][FloorRow] = WallFloorRight;
+    state.InitGameState();  // the walls and the floor
     state.Piece[0] = VaseYellow, state.Piece[1] = VaseRed, state.Piece[2] = VaseBlue;
     state.NextPiece[0] = VaseGreen, state.NextPiece[1] = VaseBlue, state.NextPiece[2] = VaseRed;
     state.PieceX = SpawnColumn, state.PieceY = 0;
@@ -525,19 +475,19 @@ TEST_F(FrameTest, FramesAllocateNothingAfterTheFirst)
 
     for (const GameState* state : {&title, &busy, &over}) {
         draw(*state);
-        const long before = allocations.load();
+        const long before = testsupport::allocations.load();
         draw(*state);
-        EXPECT_EQ(allocations.load() - before, 0) << "Mode " << state->Mode;
+        EXPECT_EQ(testsupport::allocations.load() - before, 0) << "Mode " << state->Mode;
     }
 
     GameState changed = busy;
-    const long before = allocations.load();
+    const long before = testsupport::allocations.load();
     for (int step = 0; step < 50; ++step) {
         changed.Score = 37 * step, changed.Level = 1 + step, changed.Chain = 1 + step % 3;
         changed.Clearing = step % 2, changed.PieceY = step % 7;
         draw(changed);
     }
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(testsupport::allocations.load() - before, 0);
 }
 
 }  // namespace

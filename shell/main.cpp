@@ -1,7 +1,12 @@
 // The program's entry: the application, its one window and the event loop.
+#include <csignal>
+
 #include "shell/application.h"
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write should fail with a message, not end the game.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     shell::Application application(argc, argv);
     if (std::unique_ptr<shell::TForm1> form = shell::createMainForm())
         application.exec();  // until the window is closed

@@ -10,7 +10,7 @@
 
 // The pictures live in the screen library's resources; a static library's resources have to be
 // registered by name before first use.
-static void InitSpriteResources() {
+static void initSpriteResources() {
     static const bool done = [] {
         Q_INIT_RESOURCE(sprites);
         return true;
@@ -24,7 +24,7 @@ namespace {
 
 constexpr int PerRow = 4;  // images per row of a sheet
 
-bool IsOpaque(QRgb pixel) { return qAlpha(pixel) != 0; }
+bool isOpaque(QRgb pixel) { return qAlpha(pixel) != 0; }
 
 }  // namespace
 
@@ -43,7 +43,7 @@ SpriteStrip::SpriteStrip(const QImage& sheet, int width, int height, int count)
         bool solid = true;
         for (int y = 0; y < height_ && solid; ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(sheet_.constScanLine(o.y() + y)) + o.x();
-            solid = std::all_of(row, row + width_, IsOpaque);
+            solid = std::all_of(row, row + width_, isOpaque);
         }
         solid_[static_cast<size_t>(i)] = solid;
     }
@@ -89,14 +89,14 @@ void SpriteStrip::Draw(QImage& canvas, int x, int y, int index) const {
         const auto* s = reinterpret_cast<const QRgb*>(src);
         auto* d = reinterpret_cast<QRgb*>(dst);
         for (int i = 0; i < run; ++i)
-            if (IsOpaque(s[i])) d[i] = s[i];
+            if (isOpaque(s[i])) d[i] = s[i];
     }
 }
 
 namespace {
 
-QImage LoadBuiltIn(const char* path, QSize expected) {
-    InitSpriteResources();
+QImage loadBuiltIn(const char* path, QSize expected) {
+    initSpriteResources();
     QImage image(QString::fromLatin1(path));
     if (image.isNull() || image.size() != expected)
         throw std::runtime_error(std::string("built-in picture missing or damaged: ") + path);
@@ -106,13 +106,13 @@ QImage LoadBuiltIn(const char* path, QSize expected) {
 }  // namespace
 
 SpriteStrip LoadImageList1() {
-    return SpriteStrip(LoadBuiltIn(":/assets/imagelist1.png", QSize(144, 144)), 36, 36, 13);
+    return SpriteStrip(loadBuiltIn(":/assets/imagelist1.png", QSize(144, 144)), 36, 36, 13);
 }
 
 SpriteStrip LoadImageList2() {
-    return SpriteStrip(LoadBuiltIn(":/assets/imagelist2.png", QSize(288, 72)), 72, 36, 5);
+    return SpriteStrip(loadBuiltIn(":/assets/imagelist2.png", QSize(288, 72)), 72, 36, 5);
 }
 
-QImage LoadWindowIcon() { return LoadBuiltIn(":/assets/icon.png", QSize(32, 32)); }
+QImage LoadWindowIcon() { return loadBuiltIn(":/assets/icon.png", QSize(32, 32)); }
 
 }  // namespace screen

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "screen/frame_renderer.h"
-#include "tests/support/allocation_counter.h"  // a frame must allocate nothing
+#include "frame_renderer.h"
+#include "allocation_counter.h"  // a frame must allocate nothing
 
 
 namespace {
@@ -41,8 +41,8 @@ void reportAllocations(benchmark::State& state, long before)
 
 void BM_Redraw(benchmark::State& state)
 {
-    const screen::SpriteStrip imageList1 = screen::LoadImageList1();
-    const screen::SpriteStrip imageList2 = screen::LoadImageList2();
+    const screen::SpriteStrip imageList1 = screen::loadImageList1();
+    const screen::SpriteStrip imageList2 = screen::loadImageList2();
     screen::FrameRenderer renderer(imageList1, imageList2, [] {});
     screen::Picture Image1, Image2;
     const GameState frame = busyFrame();
@@ -51,7 +51,7 @@ void BM_Redraw(benchmark::State& state)
     const long before = testsupport::allocations.load();
     for (auto _ : state) {
         renderer.Redraw(frame, Image1, Image2, PresentRect);
-        benchmark::DoNotOptimize(Image2.Canvas().constBits());
+        benchmark::DoNotOptimize(Image2.canvas().constBits());
         benchmark::ClobberMemory();
     }
     reportAllocations(state, before);
@@ -61,13 +61,13 @@ BENCHMARK(BM_Redraw);
 void BM_FillAndCopy(benchmark::State& state)
 {
     screen::Picture Image1, Image2;
-    Image2.CopyRect(PresentRect, Image1.Canvas(), PresentRect);
+    Image2.CopyRect(PresentRect, Image1.canvas(), PresentRect);
 
     const long before = testsupport::allocations.load();
     for (auto _ : state) {
-        Image1.Canvas().fill(0xff000000u);
-        Image2.CopyRect(PresentRect, Image1.Canvas(), PresentRect);
-        benchmark::DoNotOptimize(Image2.Canvas().constBits());
+        Image1.canvas().fill(0xff000000u);
+        Image2.CopyRect(PresentRect, Image1.canvas(), PresentRect);
+        benchmark::DoNotOptimize(Image2.canvas().constBits());
         benchmark::ClobberMemory();
     }
     reportAllocations(state, before);

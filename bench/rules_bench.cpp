@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "rules/game.h"
+#include "game.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using rules::GameState;
 GameState newGame() {
     GameState s;
     s.InitGameState();
-    s.SeedRandom(1);
+    s.seedRandom(1);
     s.StartGame();
     return s;
 }
@@ -161,7 +161,7 @@ void randomOperation(GameState& s, std::mt19937& driver) {
 void BM_RandomGame(benchmark::State& state) {
     GameState s;
     s.InitGameState();
-    s.SeedRandom(7);
+    s.seedRandom(7);
     std::mt19937 driver(11);
     int64_t operations = 0;
     for (auto _ : state) {
@@ -180,7 +180,7 @@ BENCHMARK(BM_RandomGame);
 void BM_MillionRandomOperations(benchmark::State& state) {
     GameState s;
     s.InitGameState();
-    s.SeedRandom(7);
+    s.seedRandom(7);
     std::mt19937 driver(11);
     for (auto _ : state) {
         for (int32_t i = 0; i < 1'000'000; ++i) randomOperation(s, driver);

@@ -6,11 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/game_error.h"
-#include "shell/high_score.h"
-#include "shell/score_encoding.h"
-#include "shell/score_messages.h"
-#include "shell/score_text.h"
+#include "game_error.h"
+#include "high_score.h"
+#include "score_text.h"
 
 namespace {
 
@@ -65,20 +63,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     rules::GameState state;
     state.BestScore = INT32_MIN;
-    shell::ScoreHolder score;
+    highscore::ScoreHolder score;
     bool isInteger = true;
     try {
-        shell::takeScoreFileBytes(bytes, state, score);
-    } catch (const shell::GameError& error) {
+        highscore::takeScoreFileBytes(bytes, state, score);
+    } catch (const highscore::GameError& error) {
         isInteger = false;
         const std::string message = error.what();
-        require(message == shell::notAnIntegerMessage(shell::decodeCp932(score.BestScoreText)));
+        require(message == highscore::notAnIntegerMessage(highscore::decodeCp932(score.BestScoreText)));
         require(isValidUtf8(message));
     }
 
     // The holder is exactly what the next start-up reads back from a written file.
-    require(shell::normaliseLineBreaks(score.text) == score.text);
-    require(score.BestScoreText == score.text.substr(0, shell::firstLineLength(score.text)));
+    require(highscore::normaliseLineBreaks(score.text) == score.text);
+    require(score.BestScoreText == score.text.substr(0, highscore::firstLineLength(score.text)));
     require(score.text.size() >= bytes.substr(0, bytes.find('\0')).size());
     if (!isInteger)
         return 0;
@@ -88,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t recorded = state.BestScore == INT32_MAX ? 0 : state.BestScore + 1;
     const std::string written = std::to_string(recorded) + rest;
     rules::GameState nextRun;
-    shell::ScoreHolder nextScore;
-    shell::takeScoreFileBytes(written, nextRun, nextScore);
+    highscore::ScoreHolder nextScore;
+    highscore::takeScoreFileBytes(written, nextRun, nextScore);
     require(nextRun.BestScore == recorded);
     require(nextScore.text == written);
     return 0;

@@ -1,15 +1,15 @@
 // Setting up the state: once per run, once per game, and the colour of each new vase.
 #include <ctime>
 
-#include "rules/game.h"
+#include "game.h"
 
 namespace rules {
 
-void GameState::SeedRandom(uint32_t seed) { Random.seed(seed); }
+void GameState::seedRandom(uint32_t seed) { Random.seed(seed); }
 
 void GameState::InitGameState() {
     // The only seeding of a run: later games go on with the same sequence.
-    SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
+    seedRandom(static_cast<uint32_t>(std::time(nullptr)));
 
     constexpr int32_t dx[4] = {-1, 0, +1, 0}, dy[4] = {0, -1, 0, +1};
     for (int32_t i = 0; i < 4; ++i) {

@@ -33,7 +33,7 @@ struct GameState {
     int32_t VaseFlag[13]{}, DirDX[4]{}, DirDY[4]{};
     // a default-constructed GameState is all zero, as at program start
 
-    void SeedRandom(uint32_t seed);  // InitGameState calls it with the calendar time in seconds
+    void seedRandom(uint32_t seed);  // InitGameState calls it with the calendar time in seconds
     void InitGameState();
     void StartGame();
     int32_t RandomColor();

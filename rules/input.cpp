@@ -1,5 +1,5 @@
 // What each key does.
-#include "rules/game.h"
+#include "game.h"
 
 namespace rules {
 

@@ -1,5 +1,5 @@
 // A consistency check of the whole state.
-#include "rules/invariants.h"
+#include "invariants.h"
 
 namespace rules {
 

@@ -1,7 +1,7 @@
 // A consistency check of the whole state, cheap enough to run after every tick and key.
 #pragma once
 
-#include "rules/game.h"
+#include "game.h"
 
 namespace rules {
 

@@ -1,5 +1,5 @@
 // Finding lines of three or more, scoring them, and letting the vases above fall.
-#include "rules/game.h"
+#include "game.h"
 
 namespace rules {
 

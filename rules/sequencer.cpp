@@ -1,5 +1,5 @@
 // The clock-driven state machine of a game in progress.
-#include "rules/game.h"
+#include "game.h"
 
 namespace rules {
 

@@ -1,4 +1,4 @@
-#include "screen/frame_renderer.h"
+#include "frame_renderer.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -8,7 +8,6 @@
 #include <charconv>
 #include <utility>
 
-#include "screen/game_title.h"
 
 namespace screen {
 
@@ -26,6 +25,7 @@ const char* const HalfWidthDigitFaces[] = {"IPAGothic", "VL Gothic", "TakaoGothi
                                            "Noto Sans Mono CJK JP"};
 constexpr int CharacterHeight = 35;  // pixels, so that the screen's DPI does not matter
 
+const char* const TitleText = "ぱるもな";  // the title frame's big line
 const char* const Notice = "Enterでスタート";
 const char* const BackToTitle = "0=ﾀｲﾄﾙ";
 
@@ -86,7 +86,7 @@ FrameRenderer::FrameRenderer(const SpriteStrip& imageList1, const SpriteStrip& i
       numberFont_(numberFont(font_))
 {
     // Every text is laid out here once, so that no frame allocates.
-    title_ = layOut(font_, QString::fromUtf8(GameTitle));
+    title_ = layOut(font_, QString::fromUtf8(TitleText));
     notice_ = layOut(font_, QString::fromUtf8(Notice));
     backToTitle_ = layOut(font_, QString::fromUtf8(BackToTitle));
     highScore_ = layOut(font_, QStringLiteral("HIGH SCORE"));
@@ -163,7 +163,7 @@ void FrameRenderer::TextOut(QImage& canvas, int x, int y, const Text& text) cons
 }
 
 // The plain decimal form at x = 360 - 18n, whatever the glyphs' real widths.
-void FrameRenderer::NumberOut(QImage& canvas, int y, int32_t value) const
+void FrameRenderer::numberOut(QImage& canvas, int y, int32_t value) const
 {
     char digits[12];
     const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), value);
@@ -207,7 +207,7 @@ void FrameRenderer::FrameRect(QImage& canvas, const QRect& rect, QRgb colour)
 void FrameRenderer::Redraw(const rules::GameState& state, Picture& Image1, Picture& Image2,
                            const QRect& PresentRect)
 {
-    QImage& canvas = Image1.Canvas();
+    QImage& canvas = Image1.canvas();
     // Every drawing step below writes 32-bit pixels straight into the canvas.
     if (canvas.format() != QImage::Format_RGB32 && canvas.format() != QImage::Format_ARGB32)
         canvas = canvas.convertToFormat(QImage::Format_RGB32);
@@ -237,8 +237,8 @@ void FrameRenderer::drawPlayFrame(const rules::GameState& state, QImage& canvas)
         for (int c = 0; c < rules::BoardColumns; ++c)
             imageList1_.Draw(canvas, Tile * c, Tile * r, state.Board[c][r]);
 
-    NumberOut(canvas, LevelY, state.Level);
-    NumberOut(canvas, ScoreY, state.Score);
+    numberOut(canvas, LevelY, state.Level);
+    numberOut(canvas, ScoreY, state.Score);
 
     imageList2_.Draw(canvas, PanelLeft, 0, 0);    // NEXT
     imageList2_.Draw(canvas, PanelLeft, 180, 1);  // LV

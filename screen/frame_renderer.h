@@ -9,9 +9,9 @@
 #include <array>
 #include <functional>
 
-#include "rules/game.h"
-#include "screen/picture.h"
-#include "screen/sprite_strip.h"
+#include "game.h"
+#include "picture.h"
+#include "sprite_strip.h"
 
 namespace screen {
 
@@ -40,7 +40,7 @@ private:
     static void drawInk(QImage& canvas, const Text& text, int x, int y);
     static void fillCell(QImage& canvas, int x, int y, int width, int height);
     void TextOut(QImage& canvas, int x, int y, const Text& text) const;
-    void NumberOut(QImage& canvas, int y, int32_t value) const;
+    void numberOut(QImage& canvas, int y, int32_t value) const;
     static void FrameRect(QImage& canvas, const QRect& rect, QRgb colour);
 
     void drawTitleFrame(QImage& canvas) const;

@@ -1,4 +1,4 @@
-#include "screen/picture.h"
+#include "picture.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -55,10 +55,6 @@ void Picture::CopyRect(const QRect& dest, const QImage& source, const QRect& src
     update();
 }
 
-void Picture::Repaint()
-{
-    repaint();
-}
 
 void Picture::paintEvent(QPaintEvent*)
 {

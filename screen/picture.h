@@ -12,14 +12,12 @@ class Picture : public QWidget {
 public:
     explicit Picture(QWidget* parent = nullptr);
 
-    QImage& Canvas() { return picture_; }  // Format_RGB32, PictureSize square
-    const QImage& Canvas() const { return picture_; }
+    QImage& canvas() { return picture_; }  // Format_RGB32, PictureSize square
+    const QImage& canvas() const { return picture_; }
 
     // Copies src of source onto dest of this picture (clipped to both) and marks it for repainting.
     void CopyRect(const QRect& dest, const QImage& source, const QRect& src);
 
-    // Repaints at once from the picture.
-    void Repaint();
 
 protected:
     // Scales by whole device pixels without smoothing, so the pixel art stays sharp.

@@ -1,4 +1,4 @@
-#include "screen/sprite_strip.h"
+#include "sprite_strip.h"
 
 #include <QFile>
 #include <QString>
@@ -105,14 +105,14 @@ QImage loadBuiltIn(const char* path, QSize expected) {
 
 }  // namespace
 
-SpriteStrip LoadImageList1() {
+SpriteStrip loadImageList1() {
     return SpriteStrip(loadBuiltIn(":/assets/imagelist1.png", QSize(144, 144)), 36, 36, 13);
 }
 
-SpriteStrip LoadImageList2() {
+SpriteStrip loadImageList2() {
     return SpriteStrip(loadBuiltIn(":/assets/imagelist2.png", QSize(288, 72)), 72, 36, 5);
 }
 
-QImage LoadWindowIcon() { return loadBuiltIn(":/assets/icon.png", QSize(32, 32)); }
+QImage loadWindowIcon() { return loadBuiltIn(":/assets/icon.png", QSize(32, 32)); }
 
 }  // namespace screen

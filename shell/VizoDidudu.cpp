@@ -1,13 +1,13 @@
-#include "shell/VizoDidudu.h"
+#include "VizoDidudu.h"
 
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPixmap>
 
-#include "shell/game_error.h"
-#include "screen/game_title.h"
-#include "shell/virtual_key.h"
+#include "game_error.h"
+#include "virtual_key.h"
+#include "game_title.h"
 
 namespace shell {
 
@@ -41,13 +41,13 @@ void fillClientArea(QWidget& picture, bool visible) {
 
 TForm1::TForm1() try
     : QWidget(beginConstruction(this), WindowButtons),
-      ImageList1(screen::LoadImageList1()),
+      ImageList1(screen::loadImageList1()),
       Image1(this),
       Image2(this),
-      ImageList2(screen::LoadImageList2()),
-      renderer_(ImageList1, ImageList2, [this] { RecordBestScore(Game, score); }) {
-    setWindowTitle(QString::fromUtf8(screen::GameTitle));
-    setWindowIcon(QIcon(QPixmap::fromImage(screen::LoadWindowIcon())));
+      ImageList2(screen::loadImageList2()),
+      renderer_(ImageList1, ImageList2, [this] { highscore::RecordBestScore(Game, score); }) {
+    setWindowTitle(QString::fromUtf8(GameTitle));
+    setWindowIcon(QIcon(QPixmap::fromImage(screen::loadWindowIcon())));
     setFixedSize(ClientSize, ClientSize);
     move(WindowLeft, WindowTop);
     QPalette black = palette();
@@ -63,7 +63,7 @@ TForm1::TForm1() try
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer1.start();
     if (!Timer1.isActive())
-        throw GameError("タイマーを取得できません");
+        throw highscore::GameError("タイマーを取得できません");
 
     releaseWait_.setParent(this);  // found by name in tests
     releaseWait_.setObjectName(QStringLiteral("releaseWait"));
@@ -72,7 +72,7 @@ TForm1::TForm1() try
     connect(&releaseWait_, &QTimer::timeout, this, &TForm1::deliverHeldRelease);
 
     Game.InitGameState();
-    LoadBestScore(Game, score);
+    highscore::LoadBestScore(Game, score);
 } catch (...) {
     Form1 = nullptr;
 }  // the exception goes on to whoever built the window
@@ -97,7 +97,8 @@ void TForm1::FormKeyUp(uint16_t key) {
 }
 
 void TForm1::FormPaint() {
-    Image2.Repaint();
+    // Qt paints the visible picture right after its window, in the same pass and from its own
+    // bitmap, so nothing is left to do here; repainting it from inside this paint would recurse.
 }
 
 void TForm1::Timer1Timer() {

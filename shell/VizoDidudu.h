@@ -6,12 +6,12 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "rules/game.h"
-#include "screen/frame_renderer.h"
-#include "screen/picture.h"
-#include "screen/sprite_strip.h"
-#include "shell/high_score.h"
-#include "shell/release_filter.h"
+#include "game.h"
+#include "frame_renderer.h"
+#include "picture.h"
+#include "sprite_strip.h"
+#include "high_score.h"
+#include "release_filter.h"
 
 namespace shell {
 
@@ -41,7 +41,7 @@ public:
     screen::Picture Image1;  // hidden: every frame is composed here
     screen::Picture Image2;  // shows the last presented frame
     screen::SpriteStrip ImageList2;
-    ScoreHolder score;
+    highscore::ScoreHolder score;
     QTimer Timer1;
 
     void FormCreate();

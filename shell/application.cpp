@@ -1,7 +1,7 @@
-#include "shell/application.h"
+#include "application.h"
 
-#include "shell/error_display.h"
-#include "screen/game_title.h"
+#include "error_display.h"
+#include "game_title.h"
 
 namespace shell {
 
@@ -9,7 +9,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // Qt appends the display name to every caption unless the caption is the display name
     // itself; with the title as both, the window and the error boxes read just "ぱるもな".
     setApplicationName(QStringLiteral("parumona"));
-    setApplicationDisplayName(QString::fromUtf8(screen::GameTitle));
+    setApplicationDisplayName(QString::fromUtf8(GameTitle));
     setDesktopFileName(QStringLiteral("net.parumona.Parumona"));
 }
 

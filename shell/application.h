@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "shell/VizoDidudu.h"
+#include "VizoDidudu.h"
 
 namespace shell {
 

@@ -1,14 +1,15 @@
-#include "shell/error_display.h"
+#include "error_display.h"
+
+#include "game_title.h"
 
 #include <QMessageBox>
 #include <exception>
 
-#include "screen/game_title.h"
 
 namespace shell {
 
 void showErrorBox(const QString& text) {
-    QMessageBox::critical(nullptr, QString::fromUtf8(screen::GameTitle), text, QMessageBox::Ok);
+    QMessageBox::critical(nullptr, QString::fromUtf8(GameTitle), text, QMessageBox::Ok);
 }
 
 void showCurrentException() {

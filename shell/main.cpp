@@ -1,7 +1,7 @@
 // The program's entry: the application, its one window and the event loop.
 #include <csignal>
 
-#include "shell/application.h"
+#include "application.h"
 
 int main(int argc, char** argv) {
     // Past a file-size limit a write should fail with a message, not end the game.

@@ -1,4 +1,4 @@
-#include "shell/release_filter.h"
+#include "release_filter.h"
 
 namespace shell {
 

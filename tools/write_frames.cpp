@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "screen/frame_renderer.h"
+#include "frame_renderer.h"
 
 namespace {
 
@@ -106,8 +106,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const screen::SpriteStrip imageList1 = screen::LoadImageList1();
-    const screen::SpriteStrip imageList2 = screen::LoadImageList2();
+    const screen::SpriteStrip imageList1 = screen::loadImageList1();
+    const screen::SpriteStrip imageList2 = screen::loadImageList2();
     screen::FrameRenderer renderer(imageList1, imageList2, [] {});
     screen::Picture Image1, Image2;
     const QRect PresentRect(0, 0, 360, 396);
@@ -119,7 +119,7 @@ int main(int argc, char** argv)
     for (const Frame& frame : frames()) {
         renderer.Redraw(frame.state, Image1, Image2, PresentRect);
         const QString path = QDir(folder).filePath(QString::fromLatin1(frame.name) + ".png");
-        if (!Image2.Canvas().save(path)) {
+        if (!Image2.canvas().save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/game_error.h"
+#include "game_error.h"
 
 namespace testing_support {
 
@@ -12,7 +12,7 @@ inline std::string errorMessageOf(const std::function<void()>& step)
 {
     try {
         step();
-    } catch (const shell::GameError& error) {
+    } catch (const highscore::GameError& error) {
         return error.what();
     }
     return {};

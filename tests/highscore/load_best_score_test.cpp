@@ -7,7 +7,7 @@
 
 #include "error_message.h"
 #include "score_directory.h"
-#include "shell/high_score.h"
+#include "high_score.h"
 
 using namespace testing_support;
 
@@ -77,8 +77,8 @@ TEST_P(LoadBestScoreTest, firstLineGivesItsValueOrTheNotAnIntegerMessage)
     writeFile("score.dat", c.fileBytes);
     rules::GameState state;
     state.BestScore = 12345;
-    shell::ScoreHolder score;
-    const std::string message = errorMessageOf([&] { shell::LoadBestScore(state, score); });
+    highscore::ScoreHolder score;
+    const std::string message = errorMessageOf([&] { highscore::LoadBestScore(state, score); });
     if (c.value) {
         EXPECT_EQ(message, "");
         EXPECT_EQ(state.BestScore, *c.value);
@@ -100,13 +100,13 @@ class LoadBestScoreFileTest : public ::testing::Test {
 protected:
     ScoreDirectory directory;
     rules::GameState state;
-    shell::ScoreHolder score;
+    highscore::ScoreHolder score;
 };
 
 TEST_F(LoadBestScoreFileTest, holderGetsTheTextWithCrLfBreaksAndTheFirstLineAsRead)
 {
     writeFile("score.dat", "  42\nword\rlast\r\n\n");
-    shell::LoadBestScore(state, score);
+    highscore::LoadBestScore(state, score);
     EXPECT_EQ(state.BestScore, 42);
     EXPECT_EQ(score.BestScoreText, "  42");
     EXPECT_EQ(score.text, "  42\r\nword\r\nlast\r\n\r\n");
@@ -114,16 +114,16 @@ TEST_F(LoadBestScoreFileTest, holderGetsTheTextWithCrLfBreaksAndTheFirstLineAsRe
 
 TEST_F(LoadBestScoreFileTest, missingFileOrDirectoryCannotBeOpened)
 {
-    EXPECT_EQ(errorMessageOf([&] { shell::LoadBestScore(state, score); }), "ファイル score.dat は開けません");
+    EXPECT_EQ(errorMessageOf([&] { highscore::LoadBestScore(state, score); }), "ファイル score.dat は開けません");
     std::filesystem::create_directory("score.dat");
-    EXPECT_EQ(errorMessageOf([&] { shell::LoadBestScore(state, score); }), "ファイル score.dat は開けません");
+    EXPECT_EQ(errorMessageOf([&] { highscore::LoadBestScore(state, score); }), "ファイル score.dat は開けません");
 }
 
 TEST_F(LoadBestScoreFileTest, symbolicLinkIsFollowed)
 {
     writeFile("real.dat", "77\r\n");
     std::filesystem::create_symlink("real.dat", "score.dat");
-    shell::LoadBestScore(state, score);
+    highscore::LoadBestScore(state, score);
     EXPECT_EQ(state.BestScore, 77);
 }
 
@@ -135,8 +135,8 @@ TEST_F(LoadBestScoreFileTest, unreadableFileCannotBeOpened)
     giveToUnprivilegedUser(directory.path());
     const std::string message = runAsUnprivileged([] {
         rules::GameState childState;
-        shell::ScoreHolder childScore;
-        return errorMessageOf([&] { shell::LoadBestScore(childState, childScore); });
+        highscore::ScoreHolder childScore;
+        return errorMessageOf([&] { highscore::LoadBestScore(childState, childScore); });
     });
     EXPECT_EQ(message, "ファイル score.dat は開けません");
 }

@@ -7,7 +7,7 @@
 
 #include "error_message.h"
 #include "score_directory.h"
-#include "shell/high_score.h"
+#include "high_score.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -19,17 +19,17 @@ protected:
     void load(const std::string& fileBytes)
     {
         writeFile("score.dat", fileBytes);
-        shell::LoadBestScore(state, score);
+        highscore::LoadBestScore(state, score);
     }
     void finishGameWith(int32_t finalScore)
     {
         state.Score = finalScore;
-        shell::RecordBestScore(state, score);
+        highscore::RecordBestScore(state, score);
     }
 
     ScoreDirectory directory;
     rules::GameState state;
-    shell::ScoreHolder score;
+    highscore::ScoreHolder score;
 };
 
 TEST_F(RecordBestScoreTest, fileWithoutFinalLineBreakStaysWithoutOne)
@@ -94,10 +94,10 @@ TEST_F(RecordBestScoreTest, recordedFileReadsBackToTheSameHolder)
 {
     load("3\nline\rother\r\n\x82\xA0");
     finishGameWith(4000);
-    const shell::ScoreHolder written = score;
+    const highscore::ScoreHolder written = score;
     rules::GameState nextRun;
-    shell::ScoreHolder nextScore;
-    shell::LoadBestScore(nextRun, nextScore);
+    highscore::ScoreHolder nextScore;
+    highscore::LoadBestScore(nextRun, nextScore);
     EXPECT_EQ(nextRun.BestScore, 4000);
     EXPECT_EQ(nextScore.text, written.text);
     EXPECT_EQ(nextScore.BestScoreText, "4000");
@@ -126,7 +126,7 @@ TEST_F(RecordBestScoreTest, symbolicLinkStaysAndTheFileItPointsToIsReplaced)
     fs::create_directory("data");
     writeFile("data/best.txt", "8\r\nrest");
     fs::create_symlink("data/best.txt", "score.dat");
-    shell::LoadBestScore(state, score);
+    highscore::LoadBestScore(state, score);
     finishGameWith(9);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status("score.dat")));
     EXPECT_EQ(fs::read_symlink("score.dat"), "data/best.txt");
@@ -140,7 +140,7 @@ TEST_F(RecordBestScoreTest, chainOfRelativeLinksIsFollowedFromEachLinksOwnFolder
     writeFile("a/b/real", "1");
     fs::create_symlink("b/real", "a/link");
     fs::create_symlink("a/link", "score.dat");
-    shell::LoadBestScore(state, score);
+    highscore::LoadBestScore(state, score);
     finishGameWith(2);
     EXPECT_EQ(readFile("a/b/real"), "2");
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status("a/link")));

@@ -7,7 +7,7 @@
 
 #include "error_message.h"
 #include "score_directory.h"
-#include "shell/high_score.h"
+#include "high_score.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -22,10 +22,10 @@ const std::string writeError = "ストリームへの書き込みエラー";
 std::string recordAndDescribe(int32_t finalScore)
 {
     rules::GameState state;
-    shell::ScoreHolder score;
-    shell::LoadBestScore(state, score);
+    highscore::ScoreHolder score;
+    highscore::LoadBestScore(state, score);
     state.Score = finalScore;
-    const std::string message = errorMessageOf([&] { shell::RecordBestScore(state, score); });
+    const std::string message = errorMessageOf([&] { highscore::RecordBestScore(state, score); });
     return message + "|" + std::to_string(state.BestScore) + "|" + score.BestScoreText + "|" + score.text;
 }
 
@@ -76,21 +76,21 @@ TEST_F(RecordFailureTest, laterGameWritesTheWholeTextAgainAfterAFailure)
 {
     writeFile("score.dat", oldBytes);
     rules::GameState state;
-    shell::ScoreHolder score;
-    shell::LoadBestScore(state, score);
+    highscore::ScoreHolder score;
+    highscore::LoadBestScore(state, score);
     fs::rename("score.dat", "moved");
     fs::create_directory("score.dat");
     state.Score = 150;
-    EXPECT_EQ(errorMessageOf([&] { shell::RecordBestScore(state, score); }), cannotCreate);
+    EXPECT_EQ(errorMessageOf([&] { highscore::RecordBestScore(state, score); }), cannotCreate);
     EXPECT_EQ(state.BestScore, 150);
     EXPECT_TRUE(fs::is_empty("score.dat"));
 
     fs::remove("score.dat");
     state.Score = 150;
-    shell::RecordBestScore(state, score);
+    highscore::RecordBestScore(state, score);
     EXPECT_FALSE(fs::exists("score.dat")) << "an equal score is not recorded, even after a failure";
     state.Score = 151;
-    shell::RecordBestScore(state, score);
+    highscore::RecordBestScore(state, score);
     EXPECT_EQ(readFile("score.dat"), "151\r\nkeep this\r\n");
 }
 
@@ -98,13 +98,13 @@ TEST_F(RecordFailureTest, loopOfSymbolicLinksCannotBeCreated)
 {
     writeFile("score.dat", oldBytes);
     rules::GameState state;
-    shell::ScoreHolder score;
-    shell::LoadBestScore(state, score);
+    highscore::ScoreHolder score;
+    highscore::LoadBestScore(state, score);
     fs::remove("score.dat");
     fs::create_symlink("other", "score.dat");
     fs::create_symlink("score.dat", "other");
     state.Score = 101;
-    EXPECT_EQ(errorMessageOf([&] { shell::RecordBestScore(state, score); }), cannotCreate);
+    EXPECT_EQ(errorMessageOf([&] { highscore::RecordBestScore(state, score); }), cannotCreate);
     EXPECT_EQ(directoryEntries("."), (std::vector<std::string>{"other", "score.dat"}));
 }
 
@@ -112,12 +112,12 @@ TEST_F(RecordFailureTest, danglingSymbolicLinkGetsItsFileCreated)
 {
     writeFile("score.dat", oldBytes);
     rules::GameState state;
-    shell::ScoreHolder score;
-    shell::LoadBestScore(state, score);
+    highscore::ScoreHolder score;
+    highscore::LoadBestScore(state, score);
     fs::remove("score.dat");
     fs::create_symlink("gone.dat", "score.dat");
     state.Score = 101;
-    shell::RecordBestScore(state, score);
+    highscore::RecordBestScore(state, score);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status("score.dat")));
     EXPECT_EQ(readFile("gone.dat"), "101\r\nkeep this\r\n");
 }

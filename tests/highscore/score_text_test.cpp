@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "shell/score_encoding.h"
-#include "shell/score_text.h"
+#include "score_text.h"
 
 namespace {
 
@@ -39,31 +38,31 @@ TEST(ScoreTextTest, everyLineBreakBecomesCrLfAndDoubleByteCharactersAreSteppedOv
         {"\0"s, ""},
     };
     for (const LineBreakCase& c : cases) {
-        const std::string text = shell::normaliseLineBreaks(c.bytes);
+        const std::string text = highscore::normaliseLineBreaks(c.bytes);
         EXPECT_EQ(text, c.text) << "bytes: " << ::testing::PrintToString(c.bytes);
-        EXPECT_EQ(shell::normaliseLineBreaks(text), text) << "reading twice must change nothing";
+        EXPECT_EQ(highscore::normaliseLineBreaks(text), text) << "reading twice must change nothing";
     }
 }
 
 TEST(ScoreTextTest, firstLineEndsAtTheFirstLineBreakThatIsNotASecondByte)
 {
-    EXPECT_EQ(shell::firstLineLength("100"), 3u);
-    EXPECT_EQ(shell::firstLineLength("100\r\nx"), 3u);
-    EXPECT_EQ(shell::firstLineLength("\r\n100"), 0u);
-    EXPECT_EQ(shell::firstLineLength(""), 0u);
-    EXPECT_EQ(shell::firstLineLength("\x81\r\r\n"), 2u);
-    EXPECT_EQ(shell::firstLineLength("\x82\x50\r\n"), 2u);
+    EXPECT_EQ(highscore::firstLineLength("100"), 3u);
+    EXPECT_EQ(highscore::firstLineLength("100\r\nx"), 3u);
+    EXPECT_EQ(highscore::firstLineLength("\r\n100"), 0u);
+    EXPECT_EQ(highscore::firstLineLength(""), 0u);
+    EXPECT_EQ(highscore::firstLineLength("\x81\r\r\n"), 2u);
+    EXPECT_EQ(highscore::firstLineLength("\x82\x50\r\n"), 2u);
 }
 
 TEST(ScoreTextTest, decodingGivesUtf8AndAReplacementCharacterForEachByteThatDoesNotDecode)
 {
-    EXPECT_EQ(shell::decodeCp932("abc 1"), "abc 1");
-    EXPECT_EQ(shell::decodeCp932("\x82\xA0\x83\x41\xB1"), "あアｱ");
-    EXPECT_EQ(shell::decodeCp932("\x82\x50\x82\x4F"), "１０");
-    EXPECT_EQ(shell::decodeCp932("a\xFF" "b"), "a\uFFFDb");
-    EXPECT_EQ(shell::decodeCp932("\x81\x20" "b"), "\uFFFD b");   // lead byte without a valid trail byte
-    EXPECT_EQ(shell::decodeCp932("x\x82"), "x\uFFFD");          // cut short at the end
-    EXPECT_EQ(shell::decodeCp932(""), "");
+    EXPECT_EQ(highscore::decodeCp932("abc 1"), "abc 1");
+    EXPECT_EQ(highscore::decodeCp932("\x82\xA0\x83\x41\xB1"), "あアｱ");
+    EXPECT_EQ(highscore::decodeCp932("\x82\x50\x82\x4F"), "１０");
+    EXPECT_EQ(highscore::decodeCp932("a\xFF" "b"), "a\uFFFDb");
+    EXPECT_EQ(highscore::decodeCp932("\x81\x20" "b"), "\uFFFD b");   // lead byte without a valid trail byte
+    EXPECT_EQ(highscore::decodeCp932("x\x82"), "x\uFFFD");          // cut short at the end
+    EXPECT_EQ(highscore::decodeCp932(""), "");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <array>
 #include <ctime>
 
-#include "tests/rules/well.h"
+#include "well.h"
 
 namespace rules::test {
 namespace {
@@ -46,13 +46,13 @@ TEST(InitGameState, WritesTheTwentySixBorderCellsAndLeavesEverythingElseZero) {
 TEST(InitGameState, SeedsTheGeneratorWithTheCalendarTimeInSeconds) {
     const auto before = static_cast<uint32_t>(std::time(nullptr));
     GameState s;
-    s.SeedRandom(12345);
+    s.seedRandom(12345);
     s.InitGameState();
     const auto after = static_cast<uint32_t>(std::time(nullptr));
 
     GameState early, late;
-    early.SeedRandom(before);
-    late.SeedRandom(after);
+    early.seedRandom(before);
+    late.seedRandom(after);
     EXPECT_TRUE(s.Random == early.Random || s.Random == late.Random);
 }
 
@@ -65,7 +65,7 @@ TEST(IsVase, HoldsForTheFourVaseCodesOnly) {
 
 TEST(RandomColor, DrawsAllFourVasesAndNothingElse) {
     GameState s;
-    s.SeedRandom(7);
+    s.seedRandom(7);
     std::array<int32_t, 5> seen{};
     for (int32_t i = 0; i < 4000; ++i) {
         const int32_t colour = s.RandomColor();
@@ -139,11 +139,11 @@ TEST(StartGame, ResetsEveryCounterAndEmptiesTheWell) {
 
 TEST(StartGame, DrawsTheFallingColumnThenTheNextOneTopToBottom) {
     GameState s = finishedGame();
-    s.SeedRandom(99);
+    s.seedRandom(99);
     s.StartGame();
 
     GameState reference;
-    reference.SeedRandom(99);
+    reference.seedRandom(99);
     const int32_t draws[6] = {reference.RandomColor(), reference.RandomColor(), reference.RandomColor(),
                               reference.RandomColor(), reference.RandomColor(), reference.RandomColor()};
     EXPECT_EQ(s.Piece[0], draws[0]);
@@ -161,7 +161,7 @@ TEST(StartGame, ASecondGameGoesOnWithTheSequenceOfTheFirst) {
     s.StartGame();
 
     GameState reference;
-    reference.SeedRandom(5);
+    reference.seedRandom(5);
     for (int32_t i = 0; i < 6; ++i) reference.RandomColor();
     const int32_t draws[6] = {reference.RandomColor(), reference.RandomColor(), reference.RandomColor(),
                               reference.RandomColor(), reference.RandomColor(), reference.RandomColor()};
@@ -171,9 +171,9 @@ TEST(StartGame, ASecondGameGoesOnWithTheSequenceOfTheFirst) {
 }
 
 // The same seed and the same keys and ticks give the same game, landing by landing.
-TEST(SeedRandom, ReplaysAWholeGame) {
+TEST(seedRandom, ReplaysAWholeGame) {
     auto play = [](GameState& s) {
-        s.SeedRandom(2024);
+        s.seedRandom(2024);
         s.PressKey(KeyEnter);
         for (int32_t i = 0; i < 20000 && s.Mode == ModePlaying; ++i) {
             if (i % 7 == 0) s.PressKey(KeyDown);

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "tests/rules/well.h"
+#include "well.h"
 
 namespace rules::test {
 namespace {

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "rules/invariants.h"
-#include "tests/rules/well.h"
+#include "invariants.h"
+#include "well.h"
 
 namespace rules::test {
 namespace {

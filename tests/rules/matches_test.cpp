@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/rules/well.h"
+#include "well.h"
 
 namespace rules::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/rules/well.h"
+#include "well.h"
 
 namespace rules::test {
 namespace {

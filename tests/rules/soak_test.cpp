@@ -7,9 +7,9 @@
 #include <new>
 #include <random>
 
-#include "rules/invariants.h"
-#include "tests/rules/well.h"
-#include "tests/support/allocation_counter.h"
+#include "invariants.h"
+#include "well.h"
+#include "allocation_counter.h"
 
 namespace rules::test {
 namespace {
@@ -57,7 +57,7 @@ constexpr int32_t Operations = 1'000'000;
 TEST(Soak, AMillionRandomOperationsKeepEveryInvariantAndAllocateNothing) {
     GameState s;
     s.InitGameState();
-    s.SeedRandom(20240611);
+    s.seedRandom(20240611);
     s.BestScore = 50;
     std::mt19937 driver(4242);
 

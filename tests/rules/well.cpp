@@ -1,4 +1,4 @@
-#include "tests/rules/well.h"
+#include "well.h"
 
 #include <cstddef>
 #include <cstring>
@@ -20,7 +20,7 @@ char SymbolOf(int32_t code) {
 GameState newGame(uint32_t seed) {
     GameState s;
     s.InitGameState();
-    s.SeedRandom(seed);
+    s.seedRandom(seed);
     s.StartGame();
     return s;
 }

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rules/game.h"
+#include "game.h"
 
 namespace rules::test {
 

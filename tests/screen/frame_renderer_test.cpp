@@ -2,22 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegion>
-#include <QTemporaryDir>
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <stdexcept>
 
-#include "screen/frame_renderer.h"
-#include "shell/game_error.h"
-#include "shell/high_score.h"
-#include "tests/support/allocation_counter.h"
+#include "frame_renderer.h"
+#include "allocation_counter.h"
 
 
 namespace {
@@ -32,13 +28,13 @@ const QRect PresentRect(0, 0, 360, 396);
 
 const SpriteStrip& imageList1()
 {
-    static const SpriteStrip strip = screen::LoadImageList1();
+    static const SpriteStrip strip = screen::loadImageList1();
     return strip;
 }
 
 const SpriteStrip& imageList2()
 {
-    static const SpriteStrip strip = screen::LoadImageList2();
+    static const SpriteStrip strip = screen::loadImageList2();
     return strip;
 }
 
@@ -133,7 +129,7 @@ protected:
     const QImage& draw(const GameState& state)
     {
         renderer.Redraw(state, Image1, Image2, PresentRect);
-        return Image2.Canvas();
+        return Image2.canvas();
     }
 
     QImage cell(int index) const { return imageList1().image(index); }
@@ -370,85 +366,15 @@ TEST_F(FrameTest, GameOverFrameHoldsOnlyItsLine)
     EXPECT_EQ(records, 4) << "every game-over frame offers the score";
 }
 
-class ScoreFileTest : public FrameTest {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        previous = QDir::currentPath();
-        QDir::setCurrent(folder.path());
-        writeFile("100\r\nkept line\r\n");
-        shell::LoadBestScore(state, holder);
-        ASSERT_EQ(state.BestScore, 100);
-        state.BestAtStart = state.BestScore;
-        record = [this] { shell::RecordBestScore(state, holder); };
-    }
-    void TearDown() override { QDir::setCurrent(previous); }
-
-    static void writeFile(const QByteArray& bytes)
-    {
-        QFile file("score.dat");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    static QByteArray readFile()
-    {
-        QFile file("score.dat");
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-    }
-
-    QTemporaryDir folder;
-    QString previous;
-    GameState state = playState();
-    shell::ScoreHolder holder;
-};
-
-// Only the first game-over frame writes; a file changed afterwards is left alone by the rest.
-TEST_F(ScoreFileTest, RecordGameWritesTheFileOnceOverManyFrames)
-{
-    state.Score = 250;
-    state.Mode = ModeGameOver;
-    draw(state);
-    EXPECT_EQ(readFile(), QByteArray("250\r\nkept line\r\n"));
-    EXPECT_EQ(state.BestScore, 250);
-
-    writeFile("changed\r\n");
-    QImage first = Image2.Canvas().copy();
-    for (int frame = 0; frame < 5; ++frame)
-        EXPECT_EQ(differences(draw(state), first, 0, 0), 0) << "still HIGH SCORE";
-    EXPECT_EQ(readFile(), QByteArray("changed\r\n"));
-    EXPECT_EQ(records, 6);
-}
-
-// The folder's score.dat turned into a folder: the write fails, the play frame stays on view,
-// and the next frame, with the best score already raised, is presented as usual.
-TEST_F(ScoreFileTest, FailingWriteLeavesThePreviousFramePresented)
-{
-    state.Score = 250;
-    const QImage play = draw(state).copy();
-    ASSERT_TRUE(QFile::remove("score.dat"));
-    ASSERT_TRUE(QDir().mkdir("score.dat"));
-
-    state.Mode = ModeGameOver;
-    EXPECT_THROW(draw(state), shell::GameError);
-    EXPECT_EQ(differences(Image2.Canvas(), play, 0, 0), 0);
-    EXPECT_EQ(state.BestScore, 250);
-
-    const QImage& after = draw(state);
-    EXPECT_GT(differences(after, play, 0, 0), 0);
-    EXPECT_TRUE(inkIn(after, QRect(0, 0, 360, 162)).empty());
-    EXPECT_EQ(records, 2);
-}
-
 TEST_F(FrameTest, ThrowingRecordLeavesThePreviousFramePresented)
 {
     GameState state = playState();
     state.Score = 4321;
     const QImage play = draw(state).copy();
-    record = [] { throw shell::GameError("ファイル score.dat を作成できません"); };
+    record = [] { throw std::runtime_error("ファイル score.dat を作成できません"); };
     state.Mode = ModeGameOver;
-    EXPECT_THROW(draw(state), shell::GameError);
-    EXPECT_EQ(differences(Image2.Canvas(), play, 0, 0), 0);
+    EXPECT_THROW(draw(state), std::runtime_error);
+    EXPECT_EQ(differences(Image2.canvas(), play, 0, 0), 0);
 }
 
 // PresentRect reaches 36 rows below the pictures; only their 360 by 360 pixels move.
@@ -457,7 +383,7 @@ TEST_F(FrameTest, PresentingCopiesTheWholePictureOnly)
     const QImage& frame = draw(playState());
     EXPECT_EQ(frame.size(), QSize(360, 360));
     EXPECT_EQ(frame.format(), QImage::Format_RGB32);
-    EXPECT_EQ(differences(frame, Image1.Canvas(), 0, 0), 0);
+    EXPECT_EQ(differences(frame, Image1.canvas(), 0, 0), 0);
 }
 
 // Once the first frame is drawn, no frame allocates: not the same frame again, nor one whose

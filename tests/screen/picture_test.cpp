@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QPixmap>
 
-#include "screen/picture.h"
+#include "picture.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ QImage pattern(QImage::Format format)
 TEST(PictureTest, StartsBlackAtItsFixedSize)
 {
     Picture picture;
-    EXPECT_EQ(picture.Canvas().size(), QSize(360, 360));
-    EXPECT_EQ(picture.Canvas().format(), QImage::Format_RGB32);
-    EXPECT_EQ(picture.Canvas().pixel(0, 0), 0xff000000u);
-    EXPECT_EQ(picture.Canvas().pixel(359, 359), 0xff000000u);
+    EXPECT_EQ(picture.canvas().size(), QSize(360, 360));
+    EXPECT_EQ(picture.canvas().format(), QImage::Format_RGB32);
+    EXPECT_EQ(picture.canvas().pixel(0, 0), 0xff000000u);
+    EXPECT_EQ(picture.canvas().pixel(359, 359), 0xff000000u);
     EXPECT_EQ(picture.size(), QSize(360, 360));
 }
 
@@ -53,7 +53,7 @@ TEST(PictureTest, CopyRectMovesPixelsOneToOneClippedToBothPictures)
                 const QRgb expected = row.moved.contains(x, y)
                                           ? source.pixel(x + shift.x(), y + shift.y())
                                           : 0xff000000u;
-                ASSERT_EQ(picture.Canvas().pixel(x, y), expected)
+                ASSERT_EQ(picture.canvas().pixel(x, y), expected)
                     << x << "," << y << " for dest " << row.dest.x() << "," << row.dest.y();
             }
     }
@@ -64,12 +64,12 @@ TEST(PictureTest, CopyRectOntoItselfMovesTheOldPixels)
     const QImage source = pattern(QImage::Format_RGB32);
     for (const QPoint shift : {QPoint(7, 5), QPoint(-7, -5), QPoint(3, -4)}) {
         Picture picture;
-        picture.CopyRect(picture.Canvas().rect(), source, source.rect());
+        picture.CopyRect(picture.canvas().rect(), source, source.rect());
         const QRect src(100, 100, 50, 50);
-        picture.CopyRect(src.translated(shift), picture.Canvas(), src);
+        picture.CopyRect(src.translated(shift), picture.canvas(), src);
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 50; ++x)
-                ASSERT_EQ(picture.Canvas().pixel(src.x() + shift.x() + x, src.y() + shift.y() + y),
+                ASSERT_EQ(picture.canvas().pixel(src.x() + shift.x() + x, src.y() + shift.y() + y),
                           source.pixel(src.x() + x, src.y() + y))
                     << x << "," << y << " shifted " << shift.x() << "," << shift.y();
     }
@@ -81,8 +81,8 @@ TEST(PictureTest, CopyRectKeepsThePictureOpaque)
     source.fill(qRgba(10, 20, 30, 0));
     Picture picture;
     picture.CopyRect(QRect(0, 0, 4, 4), source, QRect(0, 0, 4, 4));
-    EXPECT_EQ(picture.Canvas().pixel(3, 3), qRgb(10, 20, 30));
-    EXPECT_EQ(picture.Canvas().format(), QImage::Format_RGB32);
+    EXPECT_EQ(picture.canvas().pixel(3, 3), qRgb(10, 20, 30));
+    EXPECT_EQ(picture.canvas().format(), QImage::Format_RGB32);
 }
 
 // The test runs at a scale factor of 2 (see main): each picture pixel must fill exactly one

@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-#include "screen/sprite_strip.h"
+#include "sprite_strip.h"
 
 namespace {
 
@@ -32,11 +32,11 @@ constexpr int Arrow = 11;
 constexpr int Marker = 12;
 
 const SpriteStrip& List1() {
-    static const SpriteStrip strip = screen::LoadImageList1();
+    static const SpriteStrip strip = screen::loadImageList1();
     return strip;
 }
 const SpriteStrip& List2() {
-    static const SpriteStrip strip = screen::LoadImageList2();
+    static const SpriteStrip strip = screen::loadImageList2();
     return strip;
 }
 
@@ -116,7 +116,7 @@ TEST(Pictures, HaveTheirSizesAndCounts) {
         EXPECT_FALSE(n.image.isNull()) << qPrintable(n.name);
         EXPECT_EQ(n.image.format(), QImage::Format_ARGB32) << qPrintable(n.name);
     }
-    EXPECT_EQ(screen::LoadWindowIcon().size(), QSize(32, 32));
+    EXPECT_EQ(screen::loadWindowIcon().size(), QSize(32, 32));
 }
 
 TEST(Pictures, MaskIsOneBitAndOnlyTheArrowHasTransparency) {
@@ -402,7 +402,7 @@ TEST(Pictures, ChainLabelsDifferOnlyInTheLettersColour) {
 // The icon: a vase within pixels 8 to 23 across and 6 to 25 down, on 2 by 2 blocks, ringed in
 // black and transparent beyond.
 TEST(Pictures, IconIsABlockyGreenVaseOnTransparency) {
-    const QImage icon = screen::LoadWindowIcon().convertToFormat(QImage::Format_ARGB32);
+    const QImage icon = screen::loadWindowIcon().convertToFormat(QImage::Format_ARGB32);
     int minX = 99, maxX = -1, minY = 99, maxY = -1, green = 0;
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {

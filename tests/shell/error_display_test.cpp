@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "form_fixture.h"
-#include "shell/game_error.h"
+#include "game_error.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST_F(ErrorDisplay, ErrorsFromHandlersAreShownWithTheirText) {
         const char* text;
     };
     const Case cases[] = {
-        {"game error", [] { throw shell::GameError("ストリームへの書き込みエラー"); },
+        {"game error", [] { throw highscore::GameError("ストリームへの書き込みエラー"); },
          "ストリームへの書き込みエラー"},
         {"standard exception", [] { throw std::out_of_range("index"); }, "index"},
         {"anything else", [] { throw 42; }, ""},

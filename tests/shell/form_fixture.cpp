@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "screen/frame_renderer.h"
-#include "shell/application.h"
-#include "shell/error_display.h"
+#include "frame_renderer.h"
+#include "application.h"
+#include "error_display.h"
 
 std::vector<QString> FormTest::errors;
 
@@ -71,17 +71,17 @@ void FormTest::settleReleases() {
 }
 
 QImage FormTest::expectedFrame() const {
-    screen::FrameRenderer renderer(screen::LoadImageList1(), screen::LoadImageList2(), [] {});
+    screen::FrameRenderer renderer(screen::loadImageList1(), screen::loadImageList2(), [] {});
     screen::Picture image1, image2;
     renderer.Redraw(shell::Game, image1, image2, QRect(0, 0, 360, 396));
-    return image2.Canvas();
+    return image2.canvas();
 }
 
 void FormTest::spoilVisibleFrame() {
-    form->Image2.Canvas().fill(Spoilt);
+    form->Image2.canvas().fill(Spoilt);
 }
 
 bool FormTest::visibleFrameSpoilt() const {
-    const QImage& canvas = form->Image2.Canvas();
+    const QImage& canvas = form->Image2.canvas();
     return canvas.pixel(0, 0) == Spoilt && canvas.pixel(359, 359) == Spoilt;
 }

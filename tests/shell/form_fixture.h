@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/VizoDidudu.h"
+#include "VizoDidudu.h"
 
 class FormTest : public testing::Test {
 protected:

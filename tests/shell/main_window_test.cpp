@@ -65,7 +65,7 @@ TEST_F(MainWindow, EveryKeyPressIsFollowedByAFrame) {
         spoilVisibleFrame();
         press(key.qtKey, key.modifiers);
         EXPECT_EQ(Game.Mode, key.mode) << "key 0x" << std::hex << key.qtKey;
-        EXPECT_EQ(form->Image2.Canvas(), expectedFrame()) << "key 0x" << std::hex << key.qtKey;
+        EXPECT_EQ(form->Image2.canvas(), expectedFrame()) << "key 0x" << std::hex << key.qtKey;
     }
     EXPECT_TRUE(errors.empty());
 }
@@ -88,7 +88,7 @@ TEST_F(MainWindow, BothZeroKeysReturnToTheTitle) {
         startGame();
         press(Qt::Key_0, pad);
         EXPECT_EQ(Game.Mode, rules::ModeTitle);
-        EXPECT_EQ(form->Image2.Canvas(), expectedFrame());
+        EXPECT_EQ(form->Image2.canvas(), expectedFrame());
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(MainWindow, TicksDriveTheFallingColumnAndDrawOnlyInPlay) {
     for (int tick = 0; tick < 3 * Game.FallInterval; ++tick) {
         spoilVisibleFrame();
         form->Timer1Timer();
-        ASSERT_EQ(form->Image2.Canvas(), expectedFrame()) << "tick " << tick;
+        ASSERT_EQ(form->Image2.canvas(), expectedFrame()) << "tick " << tick;
     }
     EXPECT_EQ(Game.PieceY, firstRow + 3);
     EXPECT_EQ(Game.PieceX, rules::SpawnColumn);
@@ -176,7 +176,7 @@ TEST_F(MainWindow, AKeyReleaseDrawsNothing) {
 
 TEST_F(MainWindow, AFailedWriteIsShownAndTheGameGoesOn) {
     startGame();
-    const QImage lastPlayFrame = form->Image2.Canvas();
+    const QImage lastPlayFrame = form->Image2.canvas();
     // "score.dat" turned into a folder cannot be replaced, not even by root.
     std::filesystem::remove("score.dat");
     std::filesystem::create_directory("score.dat");
@@ -188,11 +188,11 @@ TEST_F(MainWindow, AFailedWriteIsShownAndTheGameGoesOn) {
     EXPECT_EQ(errors[0], QString::fromUtf8("ファイル score.dat を作成できません"));
     EXPECT_EQ(Game.Mode, rules::ModeGameOver);
     EXPECT_EQ(Game.BestScore, 70);
-    EXPECT_EQ(form->Image2.Canvas(), lastPlayFrame) << "the failed frame was presented";
+    EXPECT_EQ(form->Image2.canvas(), lastPlayFrame) << "the failed frame was presented";
 
     press(Qt::Key_Return);  // the game goes on
     EXPECT_EQ(Game.Mode, rules::ModeTitle);
-    EXPECT_EQ(form->Image2.Canvas(), expectedFrame());
+    EXPECT_EQ(form->Image2.canvas(), expectedFrame());
     EXPECT_EQ(errors.size(), 1u);
 }
 
@@ -217,10 +217,10 @@ TEST_F(MainWindow, ClosingDuringAGameSavesNothing) {
 
 TEST_F(MainWindow, PaintingShowsTheLastPresentedFrame) {
     startGame();
-    const QImage presented = form->Image2.Canvas();
+    const QImage presented = form->Image2.canvas();
     Game.Score = 1234;  // a state change that has not been drawn
     form->FormPaint();
-    EXPECT_EQ(form->Image2.Canvas(), presented);
+    EXPECT_EQ(form->Image2.canvas(), presented);
     EXPECT_EQ(form->Image2.grab().toImage().convertToFormat(QImage::Format_RGB32), presented);
 }
 

@@ -15,7 +15,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && watched == shell::Form1) {
             ++shows;
-            frameAtShow = shell::Form1->Image2.Canvas();
+            frameAtShow = shell::Form1->Image2.canvas();
         }
         return false;
     }
@@ -49,7 +49,7 @@ TEST_F(StartUp, ShowsTheTitleFrameInAFixedBlackWindow) {
 
     EXPECT_EQ(watcher.shows, 1);
     EXPECT_EQ(watcher.frameAtShow, expectedFrame()) << "shown before the title frame was in it";
-    EXPECT_EQ(form->Image2.Canvas(), expectedFrame());
+    EXPECT_EQ(form->Image2.canvas(), expectedFrame());
     EXPECT_TRUE(form->Image2.isVisible());
     EXPECT_FALSE(form->Image1.isVisible());
 

@@ -3,7 +3,7 @@
 
 #include <QtGlobal>
 
-#include "shell/application.h"
+#include "application.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,4 +1,4 @@
-#include "shell/virtual_key.h"
+#include "virtual_key.h"
 
 #include <gtest/gtest.h>
 

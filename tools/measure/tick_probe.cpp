@@ -3,7 +3,7 @@
 // Usage: tick_probe TICKS   (run in a folder with a "score.dat")
 #include <cstdlib>
 
-#include "shell/application.h"
+#include "application.h"
 #include "tick_log.h"
 
 int main(int argc, char** argv) {

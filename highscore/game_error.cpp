@@ -1,13 +1,15 @@
-#include "shell/score_messages.h"
+#include "game_error.h"
 
-namespace shell {
+namespace highscore {
 
 namespace {
 
-// Replaces the one "%s" of a message with value, as plain text.
+// Replaces the one "%s" of a message with value, as plain text; a pattern without one is kept.
 std::string substitute(std::string_view pattern, std::string_view value)
 {
     const size_t at = pattern.find("%s");
+    if (at == std::string_view::npos)
+        return std::string(pattern);
     std::string message(pattern.substr(0, at));
     message += value;
     message += pattern.substr(at + 2);
@@ -36,4 +38,4 @@ std::string writeErrorMessage()
     return "ストリームへの書き込みエラー";
 }
 
-}  // namespace shell
+}  // namespace highscore

@@ -1,13 +1,10 @@
-#include "shell/high_score.h"
+#include "high_score.h"
 
-#include "shell/game_error.h"
-#include "shell/score_encoding.h"
-#include "shell/score_file.h"
-#include "shell/score_messages.h"
-#include "shell/score_syntax.h"
-#include "shell/score_text.h"
+#include "game_error.h"
+#include "score_text.h"
+#include "score_file.h"
 
-namespace shell {
+namespace highscore {
 
 void LoadBestScore(rules::GameState& state, ScoreHolder& score)
 {
@@ -35,4 +32,4 @@ void RecordBestScore(rules::GameState& state, ScoreHolder& score)
     replaceScoreFile(score.text);
 }
 
-}  // namespace shell
+}  // namespace highscore

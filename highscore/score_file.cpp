@@ -1,14 +1,13 @@
-#include "shell/score_file.h"
+#include "score_file.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "shell/game_error.h"
-#include "shell/score_messages.h"
+#include "game_error.h"
 
-namespace shell {
+namespace highscore {
 
 namespace {
 
@@ -208,4 +207,4 @@ void replaceScoreFile(std::string_view text)
     syncDirectory(directory);
 }
 
-}  // namespace shell
+}  // namespace highscore

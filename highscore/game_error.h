@@ -1,10 +1,17 @@
-// The texts the player sees when "score.dat" lets the game down (UTF-8).
+// The one error type the game's own code raises, and the texts it carries when "score.dat" lets
+// the game down (UTF-8).
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace highscore {
+
+class GameError : public std::runtime_error {
+public:
+    explicit GameError(const std::string& message) : std::runtime_error(message) {}  // UTF-8 text
+};
 
 inline constexpr const char* ScoreFileName = "score.dat";
 
@@ -14,4 +21,4 @@ std::string notAnIntegerMessage(std::string_view lineText);
 std::string cannotCreateMessage();
 std::string writeErrorMessage();
 
-}  // namespace shell
+}  // namespace highscore

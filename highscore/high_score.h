@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "rules/game.h"
+#include "game.h"
 
-namespace shell {
+namespace highscore {
 
 // In-memory copy of "score.dat": its bytes (code page 932) with every line break made CR LF.
 struct ScoreHolder {
@@ -25,4 +25,4 @@ void takeScoreFileBytes(std::string_view bytes, rules::GameState& state, ScoreHo
 // Throws GameError when the file cannot be written; the old file is then left as it was.
 void RecordBestScore(rules::GameState& state, ScoreHolder& score);
 
-}  // namespace shell
+}  // namespace highscore

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace highscore {
 
 // All bytes of "score.dat". Throws GameError with the cannot-open message when it is missing,
 // not a regular file, or cannot be read.
@@ -17,4 +17,4 @@ std::string readScoreFile();
 // part-way; in both cases the old file is left exactly as it was.
 void replaceScoreFile(std::string_view text);
 
-}  // namespace shell
+}  // namespace highscore

@@ -1,0 +1,27 @@
+# Fails when a source reaches into a layer it must not know: Qt in rules/ or highscore/, the
+# window's headers in screen/, or any climb out of a folder by a relative include.
+# cmake -DROOT=<source folder> -P layering_check.cmake
+file(GLOB shell_headers RELATIVE ${ROOT}/shell ${ROOT}/shell/*.h)
+list(JOIN shell_headers "|" shell_names)
+string(REPLACE "." "\\." shell_names "${shell_names}")
+
+set(rules_forbidden "#include[ \t]*<Q|#include[ \t]*<qt")
+set(highscore_forbidden "${rules_forbidden}")
+set(screen_forbidden "#include[ \t]*\"(${shell_names})\"")
+set(faults)
+foreach(layer rules highscore screen)
+    file(GLOB sources ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
+    foreach(source IN LISTS sources)
+        file(STRINGS ${source} lines REGEX "#include")
+        foreach(line IN LISTS lines)
+            if(line MATCHES "${${layer}_forbidden}" OR line MATCHES "#include[ \t]*\"\\.\\./")
+                file(RELATIVE_PATH name ${ROOT} ${source})
+                list(APPEND faults "${name}: ${line}")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+if(faults)
+    list(JOIN faults "\n  " faults)
+    message(FATAL_ERROR "includes across the layers:\n  ${faults}")
+endif()

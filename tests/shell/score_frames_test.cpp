@@ -1,0 +1,67 @@
+// The game-over frames and "score.dat": the record is offered by every game-over frame, and a
+// failed write holds back only the frame it belongs to.
+#include <QImage>
+#include <filesystem>
+
+#include "form_fixture.h"
+
+namespace {
+
+using shell::Game;
+
+class ScoreFrames : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        writeScoreFile("100\r\nkept line\r\n");
+        start();
+        ASSERT_NE(form, nullptr);
+        press(Qt::Key_Return);
+        ASSERT_EQ(Game.Mode, rules::ModePlaying);
+        Game.Score = 250;
+    }
+
+    // A taken spawn cell: the next move ends the game and draws its first game-over frame.
+    void endGame() {
+        Game.Board[rules::SpawnColumn][2] = rules::VaseRed;
+        press(Qt::Key_Left);
+        ASSERT_EQ(Game.Mode, rules::ModeGameOver);
+    }
+};
+
+// Only the first game-over frame writes; a file changed afterwards is left alone by the rest.
+TEST_F(ScoreFrames, OnlyTheFirstOfManyGameOverFramesWritesTheFile) {
+    endGame();
+    EXPECT_EQ(readScoreFile(), "250\r\nkept line\r\n");
+    EXPECT_EQ(Game.BestScore, 250);
+
+    writeScoreFile("changed\r\n");
+    const QImage first = form->Image2.canvas();
+    for (int frame = 0; frame < 5; ++frame) {
+        press(Qt::Key_X);
+        EXPECT_EQ(form->Image2.canvas(), first) << "still HIGH SCORE";
+    }
+    EXPECT_EQ(readScoreFile(), "changed\r\n");
+    EXPECT_TRUE(errors.empty());
+}
+
+// "score.dat" turned into a folder: the write fails, the play frame stays on view, and the next
+// frame, with the best score already raised, is presented as usual.
+TEST_F(ScoreFrames, AFailedWriteHoldsBackOnlyItsOwnFrame) {
+    press(Qt::Key_X);
+    const QImage play = form->Image2.canvas();
+    std::filesystem::remove("score.dat");
+    std::filesystem::create_directory("score.dat");
+
+    endGame();
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(form->Image2.canvas(), play);
+    EXPECT_EQ(Game.BestScore, 250);
+
+    press(Qt::Key_X);
+    EXPECT_NE(form->Image2.canvas(), play);
+    EXPECT_EQ(form->Image2.canvas(), expectedFrame());
+    EXPECT_EQ(errors.size(), 1u) << "the raised best score is not written again";
+}
+
+}  // namespace

@@ -7,9 +7,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "frame_renderer.h"
 #include "allocation_counter.h"  // a frame must allocate nothing
-
+#include "frame_renderer.h"
 
 namespace {
 
@@ -18,8 +17,7 @@ using namespace rules;
 const QRect PresentRect(0, 0, 360, 396);
 
 // A full well, a four-digit score and the chain lit: the most a play frame draws.
-GameState busyFrame()
-{
+GameState busyFrame() {
     GameState state;
     state.Mode = ModePlaying;
     state.InitGameState();  // the walls and the floor
@@ -33,14 +31,13 @@ GameState busyFrame()
     return state;
 }
 
-void reportAllocations(benchmark::State& state, long before)
-{
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(testsupport::allocations.load() - before), benchmark::Counter::kAvgIterations);
+void reportAllocations(benchmark::State& state, long before) {
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(testsupport::allocations.load() - before),
+                           benchmark::Counter::kAvgIterations);
 }
 
-void BM_Redraw(benchmark::State& state)
-{
+void BM_Redraw(benchmark::State& state) {
     const screen::SpriteStrip imageList1 = screen::loadImageList1();
     const screen::SpriteStrip imageList2 = screen::loadImageList2();
     screen::FrameRenderer renderer(imageList1, imageList2, [] {});
@@ -58,8 +55,7 @@ void BM_Redraw(benchmark::State& state)
 }
 BENCHMARK(BM_Redraw);
 
-void BM_FillAndCopy(benchmark::State& state)
-{
+void BM_FillAndCopy(benchmark::State& state) {
     screen::Picture Image1, Image2;
     Image2.CopyRect(PresentRect, Image1.canvas(), PresentRect);
 
@@ -76,8 +72,7 @@ BENCHMARK(BM_FillAndCopy);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

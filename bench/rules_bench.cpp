@@ -23,14 +23,17 @@ GameState newGame() {
 // steps by a non-zero amount modulo 4.
 void fillWithoutLines(GameState& s) {
     for (int32_t c = rules::WellLeft; c <= rules::WellRight; ++c)
-        for (int32_t r = rules::WellTop; r <= rules::WellBottom; ++r) s.Board[c][r] = (c + 2 * r) % 4 + 1;
+        for (int32_t r = rules::WellTop; r <= rules::WellBottom; ++r)
+            s.Board[c][r] = (c + 2 * r) % 4 + 1;
 }
 
 // The same well with lines in every direction: across, up and down, and both diagonals.
 void fillWithLines(GameState& s) {
     fillWithoutLines(s);
-    for (int32_t c = 1; c <= 4; ++c) s.Board[c][8] = rules::VaseRed;
-    for (int32_t r = 2; r <= 6; ++r) s.Board[6][r] = rules::VaseGreen;
+    for (int32_t c = 1; c <= 4; ++c)
+        s.Board[c][8] = rules::VaseRed;
+    for (int32_t r = 2; r <= 6; ++r)
+        s.Board[6][r] = rules::VaseGreen;
     for (int32_t k = 0; k < 3; ++k) {
         s.Board[1 + k][5 - k] = rules::VaseBlue;
         s.Board[2 + k][1 + k] = rules::VaseYellow;
@@ -146,15 +149,24 @@ BENCHMARK(BM_SequencerStepCascadeCollapse);
 // One random operation: mostly ticks and moves, Enter to start the next game, rarely a 0 key.
 void randomOperation(GameState& s, std::mt19937& driver) {
     const auto roll = static_cast<uint32_t>(driver() % 10000);
-    if (roll < 6200) s.SequencerStep();
-    else if (roll < 7200) s.PressKey(rules::KeyDown);
-    else if (roll < 7800) s.PressKey(rules::KeyLeft);
-    else if (roll < 8400) s.PressKey(rules::KeyRight);
-    else if (roll < 8900) s.PressKey(rules::KeyUp);
-    else if (roll < 9400) s.ReleaseKey(rules::KeyUp);
-    else if (roll < 9600) s.PressKey(rules::KeyEnter);
-    else if (roll < 9998) s.PressKey(65);
-    else s.PressKey(rules::KeyZero);
+    if (roll < 6200)
+        s.SequencerStep();
+    else if (roll < 7200)
+        s.PressKey(rules::KeyDown);
+    else if (roll < 7800)
+        s.PressKey(rules::KeyLeft);
+    else if (roll < 8400)
+        s.PressKey(rules::KeyRight);
+    else if (roll < 8900)
+        s.PressKey(rules::KeyUp);
+    else if (roll < 9400)
+        s.ReleaseKey(rules::KeyUp);
+    else if (roll < 9600)
+        s.PressKey(rules::KeyEnter);
+    else if (roll < 9998)
+        s.PressKey(65);
+    else
+        s.PressKey(rules::KeyZero);
 }
 
 // From Enter on the title screen to the end of the game.
@@ -183,7 +195,8 @@ void BM_MillionRandomOperations(benchmark::State& state) {
     s.seedRandom(7);
     std::mt19937 driver(11);
     for (auto _ : state) {
-        for (int32_t i = 0; i < 1'000'000; ++i) randomOperation(s, driver);
+        for (int32_t i = 0; i < 1'000'000; ++i)
+            randomOperation(s, driver);
         benchmark::DoNotOptimize(s.Score);
     }
 }

@@ -5,8 +5,7 @@ namespace highscore {
 namespace {
 
 // Replaces the one "%s" of a message with value, as plain text; a pattern without one is kept.
-std::string substitute(std::string_view pattern, std::string_view value)
-{
+std::string substitute(std::string_view pattern, std::string_view value) {
     const size_t at = pattern.find("%s");
     if (at == std::string_view::npos)
         return std::string(pattern);
@@ -18,24 +17,16 @@ std::string substitute(std::string_view pattern, std::string_view value)
 
 }  // namespace
 
-std::string cannotOpenMessage()
-{
-    return substitute("ファイル %s は開けません", ScoreFileName);
-}
+std::string cannotOpenMessage() { return substitute("ファイル %s は開けません", ScoreFileName); }
 
-std::string notAnIntegerMessage(std::string_view lineText)
-{
+std::string notAnIntegerMessage(std::string_view lineText) {
     return substitute("'%s' は整数ではありません", lineText);
 }
 
-std::string cannotCreateMessage()
-{
+std::string cannotCreateMessage() {
     return substitute("ファイル %s を作成できません", ScoreFileName);
 }
 
-std::string writeErrorMessage()
-{
-    return "ストリームへの書き込みエラー";
-}
+std::string writeErrorMessage() { return "ストリームへの書き込みエラー"; }
 
 }  // namespace highscore

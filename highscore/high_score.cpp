@@ -1,18 +1,16 @@
 #include "high_score.h"
 
 #include "game_error.h"
-#include "score_text.h"
 #include "score_file.h"
+#include "score_text.h"
 
 namespace highscore {
 
-void LoadBestScore(rules::GameState& state, ScoreHolder& score)
-{
+void LoadBestScore(rules::GameState& state, ScoreHolder& score) {
     takeScoreFileBytes(readScoreFile(), state, score);
 }
 
-void takeScoreFileBytes(std::string_view bytes, rules::GameState& state, ScoreHolder& score)
-{
+void takeScoreFileBytes(std::string_view bytes, rules::GameState& state, ScoreHolder& score) {
     score.text = normaliseLineBreaks(bytes);
     score.BestScoreText = score.text.substr(0, firstLineLength(score.text));
     const std::optional<int32_t> value = parseScoreInteger(score.BestScoreText);
@@ -21,8 +19,7 @@ void takeScoreFileBytes(std::string_view bytes, rules::GameState& state, ScoreHo
     state.BestScore = *value;
 }
 
-void RecordBestScore(rules::GameState& state, ScoreHolder& score)
-{
+void RecordBestScore(rules::GameState& state, ScoreHolder& score) {
     if (state.Score <= state.BestScore)
         return;
     // Memory first: when the write fails the run still knows its best score.

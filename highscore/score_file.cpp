@@ -1,9 +1,9 @@
 #include "score_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "game_error.h"
 
@@ -11,7 +11,7 @@ namespace highscore {
 
 namespace {
 
-constexpr int MaxLinkHops = 40;     // the kernel's own limit on a chain of symbolic links
+constexpr int MaxLinkHops = 40;  // the kernel's own limit on a chain of symbolic links
 constexpr int MaxTempAttempts = 100;
 
 class FileDescriptor {
@@ -23,16 +23,14 @@ public:
 
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
-    void reset(int fd = -1)
-    {
+    void reset(int fd = -1) {
         if (valid())
             ::close(fd_);
         fd_ = fd;
     }
     // Closes now and tells whether the close reported an error, which for a written file
     // can be the first sign that its data did not reach the disk.
-    bool close()
-    {
+    bool close() {
         const int result = ::close(fd_);
         fd_ = -1;
         return result == 0;
@@ -45,21 +43,21 @@ private:
 // The temporary file that becomes "score.dat"; removed again unless it was renamed into place.
 class TempFile {
 public:
-    explicit TempFile(const std::string& directory)
-    {
+    explicit TempFile(const std::string& directory) {
         static unsigned counter = 0;
         for (int attempt = 0; attempt < MaxTempAttempts; ++attempt) {
-            path_ = directory + "/.score.dat." + std::to_string(::getpid()) + "." + std::to_string(++counter);
+            path_ = directory + "/.score.dat." + std::to_string(::getpid()) + "." +
+                    std::to_string(++counter);
             // 0666 so that a file created from nothing gets the umask's bits, as any new file.
-            fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+            fd_.reset(
+                ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
             if (fd_.valid() || errno != EEXIST)
                 break;
         }
         if (!fd_.valid())
             throw GameError(cannotCreateMessage());
     }
-    ~TempFile()
-    {
+    ~TempFile() {
         fd_.reset();
         if (!committed_)
             ::unlink(path_.c_str());
@@ -78,8 +76,7 @@ private:
     bool committed_ = false;
 };
 
-std::string directoryOf(const std::string& path)
-{
+std::string directoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return ".";
@@ -88,8 +85,7 @@ std::string directoryOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-std::string readLink(const std::string& path)
-{
+std::string readLink(const std::string& path) {
     std::string target(256, '\0');
     for (;;) {
         const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
@@ -105,8 +101,7 @@ std::string readLink(const std::string& path)
 
 // The path of the file that holds the bytes: "score.dat" itself, or the end of its chain of
 // symbolic links, so that the rename replaces the file and leaves the links in place.
-std::string resolveLinks()
-{
+std::string resolveLinks() {
     std::string path = ScoreFileName;
     for (int hop = 0; hop < MaxLinkHops; ++hop) {
         struct stat status {};
@@ -118,8 +113,7 @@ std::string resolveLinks()
     throw GameError(cannotCreateMessage());
 }
 
-bool writeAll(int fd, std::string_view text)
-{
+bool writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t written = ::write(fd, text.data(), text.size());
         if (written < 0) {
@@ -134,13 +128,12 @@ bool writeAll(int fd, std::string_view text)
 
 // Copies owner and permission bits of the file being replaced to its successor. The owner
 // can only be kept by a privileged process; anyone else's new file is simply their own.
-bool takeOverAttributes(int fd, const struct stat& old)
-{
+bool takeOverAttributes(int fd, const struct stat& old) {
     struct stat status {};
     if (::fstat(fd, &status) != 0)
         return false;
-    if ((status.st_uid != old.st_uid || status.st_gid != old.st_gid)
-        && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    if ((status.st_uid != old.st_uid || status.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
         // not fatal: see above
     }
     return ::fchmod(fd, old.st_mode & 07777) == 0;
@@ -148,8 +141,7 @@ bool takeOverAttributes(int fd, const struct stat& old)
 
 // Makes the rename itself last through a power cut. By now "score.dat" holds the new text, so
 // a failure here is not reported: telling the player that the write failed would be wrong.
-void syncDirectory(const std::string& directory)
-{
+void syncDirectory(const std::string& directory) {
     const FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid())
         ::fsync(fd.get());
@@ -157,8 +149,7 @@ void syncDirectory(const std::string& directory)
 
 }  // namespace
 
-std::string readScoreFile()
-{
+std::string readScoreFile() {
     // O_NONBLOCK so that a FIFO of that name cannot hang start-up; it is refused below.
     const FileDescriptor fd(::open(ScoreFileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat status {};
@@ -178,8 +169,7 @@ std::string readScoreFile()
     }
 }
 
-void replaceScoreFile(std::string_view text)
-{
+void replaceScoreFile(std::string_view text) {
     const std::string path = resolveLinks();
     struct stat old {};
     const bool exists = ::lstat(path.c_str(), &old) == 0;
@@ -190,7 +180,8 @@ void replaceScoreFile(std::string_view text)
             throw GameError(cannotCreateMessage());
         // A file we may not write stays as it is, even though its folder would let us replace
         // it. Asking the kernel counts ACLs, read-only mounts and privileges as a write would.
-        const FileDescriptor probe(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        const FileDescriptor probe(
+            ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         if (!probe.valid())
             throw GameError(cannotCreateMessage());
     }

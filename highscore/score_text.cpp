@@ -1,7 +1,7 @@
 #include "score_text.h"
 
-#include <cerrno>
 #include <iconv.h>
+#include <cerrno>
 
 namespace highscore {
 
@@ -9,26 +9,20 @@ namespace highscore {
 
 namespace {
 
-bool isLineBreakByte(char byte)
-{
-    return byte == '\r' || byte == '\n';
-}
+bool isLineBreakByte(char byte) { return byte == '\r' || byte == '\n'; }
 
 // Bytes taken by the character at the start of text: 2 for a double-byte character, else 1.
-size_t characterLength(std::string_view text)
-{
+size_t characterLength(std::string_view text) {
     return isLeadByte(static_cast<unsigned char>(text.front())) && text.size() > 1 ? 2 : 1;
 }
 
 }  // namespace
 
-bool isLeadByte(unsigned char byte)
-{
+bool isLeadByte(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
-std::string normaliseLineBreaks(std::string_view bytes)
-{
+std::string normaliseLineBreaks(std::string_view bytes) {
     bytes = bytes.substr(0, bytes.find('\0'));
     std::string text;
     text.reserve(bytes.size());
@@ -46,8 +40,7 @@ std::string normaliseLineBreaks(std::string_view bytes)
     return text;
 }
 
-size_t firstLineLength(std::string_view text)
-{
+size_t firstLineLength(std::string_view text) {
     size_t at = 0;
     while (at < text.size()) {
         const size_t length = characterLength(text.substr(at));
@@ -62,8 +55,7 @@ size_t firstLineLength(std::string_view text)
 
 namespace {
 
-int hexDigitValue(char c)
-{
+int hexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -74,8 +66,7 @@ int hexDigitValue(char c)
 }
 
 // Length of the hexadecimal prefix at the start of text, 0 when there is none.
-size_t hexPrefixLength(std::string_view text)
-{
+size_t hexPrefixLength(std::string_view text) {
     if (text.starts_with("0x") || text.starts_with("0X"))
         return 2;
     if (text.starts_with('$') || text.starts_with('x') || text.starts_with('X'))
@@ -83,8 +74,7 @@ size_t hexPrefixLength(std::string_view text)
     return 0;
 }
 
-std::optional<int32_t> parseHexDigits(std::string_view digits)
-{
+std::optional<int32_t> parseHexDigits(std::string_view digits) {
     if (digits.empty())
         return std::nullopt;
     uint64_t value = 0;
@@ -99,8 +89,7 @@ std::optional<int32_t> parseHexDigits(std::string_view digits)
     return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
-std::optional<int32_t> parseDecimalDigits(std::string_view digits, bool negative)
-{
+std::optional<int32_t> parseDecimalDigits(std::string_view digits, bool negative) {
     if (digits.empty())
         return std::nullopt;
     // The magnitude of INT32_MIN is one more than INT32_MAX.
@@ -113,14 +102,14 @@ std::optional<int32_t> parseDecimalDigits(std::string_view digits, bool negative
         if (value > limit)
             return std::nullopt;
     }
-    const int64_t signedValue = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+    const int64_t signedValue =
+        negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
     return static_cast<int32_t>(signedValue);
 }
 
 }  // namespace
 
-std::optional<int32_t> parseScoreInteger(std::string_view line)
-{
+std::optional<int32_t> parseScoreInteger(std::string_view line) {
     size_t at = 0;
     while (at < line.size() && line[at] == ' ')
         ++at;
@@ -145,8 +134,7 @@ constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
 class Cp932Decoder {
 public:
     Cp932Decoder() : descriptor_(iconv_open("UTF-8", "CP932")) {}
-    ~Cp932Decoder()
-    {
+    ~Cp932Decoder() {
         if (valid())
             iconv_close(descriptor_);
     }
@@ -162,14 +150,14 @@ private:
 
 }  // namespace
 
-std::string decodeCp932(std::string_view bytes)
-{
+std::string decodeCp932(std::string_view bytes) {
     Cp932Decoder decoder;
     std::string text;
     if (!decoder.valid()) {
         // Without the converter the message still shows the ASCII part of the line.
         for (const char c : bytes)
-            text += static_cast<unsigned char>(c) < 0x80 ? std::string_view(&c, 1) : ReplacementCharacter;
+            text += static_cast<unsigned char>(c) < 0x80 ? std::string_view(&c, 1)
+                                                         : ReplacementCharacter;
         return text;
     }
     // One character of code page 932 gives at most three bytes of UTF-8.

@@ -22,10 +22,12 @@ void GameState::InitGameState() {
         Board[BoardColumns - 1][r] = WallSide;
     }
     Board[0][FloorRow] = WallFloorLeft;
-    for (int32_t c = WellLeft; c <= WellRight; ++c) Board[c][FloorRow] = WallFloor;
+    for (int32_t c = WellLeft; c <= WellRight; ++c)
+        Board[c][FloorRow] = WallFloor;
     Board[BoardColumns - 1][FloorRow] = WallFloorRight;
 
-    for (int32_t code = VaseYellow; code <= VaseGreen; ++code) VaseFlag[code] = 1;
+    for (int32_t code = VaseYellow; code <= VaseGreen; ++code)
+        VaseFlag[code] = 1;
 }
 
 void GameState::StartGame() {
@@ -44,10 +46,13 @@ void GameState::StartGame() {
     PieceX = SpawnColumn;
     PieceY = 0;
     // The falling column first, then the next one, each top to bottom.
-    for (int32_t& vase : Piece) vase = RandomColor();
-    for (int32_t& vase : NextPiece) vase = RandomColor();
+    for (int32_t& vase : Piece)
+        vase = RandomColor();
+    for (int32_t& vase : NextPiece)
+        vase = RandomColor();
     for (int32_t r = WellTop; r <= WellBottom; ++r)
-        for (int32_t c = WellLeft; c <= WellRight; ++c) Board[c][r] = CellEmpty;
+        for (int32_t c = WellLeft; c <= WellRight; ++c)
+            Board[c][r] = CellEmpty;
 }
 
 int32_t GameState::RandomColor() {

@@ -41,22 +41,22 @@ void GameState::PressKey(uint16_t key) {
         }
         break;
     case KeyZero:
-    case KeyPadZero:
-        Mode = ModeTitle;
-        break;
-    default:
-        break;
+    case KeyPadZero: Mode = ModeTitle; break;
+    default: break;
     }
 }
 
 void GameState::ReleaseKey(uint16_t key) {
-    if (key == KeyUp) RotateHeld = 0;
+    if (key == KeyUp)
+        RotateHeld = 0;
 }
 
 void GameState::MovePiece() {
     for (int32_t r = 0; r < 3; ++r)
-        if (Board[SpawnColumn][r] != CellEmpty) Mode = ModeGameOver;
-    if (Mode == ModeGameOver) return;
+        if (Board[SpawnColumn][r] != CellEmpty)
+            Mode = ModeGameOver;
+    if (Mode == ModeGameOver)
+        return;
 
     const int32_t copy[3] = {Piece[0], Piece[1], Piece[2]};
     const int32_t nx = PieceX + DirDX[MoveDir - DirLeft];

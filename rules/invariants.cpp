@@ -13,11 +13,14 @@ bool isColour(int32_t code) { return code >= VaseYellow && code <= VaseGreen; }
 
 int32_t borderCode(int32_t c, int32_t r) {
     if (r == FloorRow) {
-        if (c == 0) return WallFloorLeft;
-        if (c == BoardColumns - 1) return WallFloorRight;
+        if (c == 0)
+            return WallFloorLeft;
+        if (c == BoardColumns - 1)
+            return WallFloorRight;
         return WallFloor;
     }
-    if (r > FloorRow) return CellEmpty;
+    if (r > FloorRow)
+        return CellEmpty;
     return WallSide;  // columns 0 and 7 of the well's rows
 }
 
@@ -31,14 +34,18 @@ const char* checkBoard(const GameState& s) {
         for (int32_t r = 0; r < BoardRows; ++r) {
             const int32_t code = s.Board[c][r];
             if (!isPlayCell(c, r)) {
-                if (code != borderCode(c, r)) return "a wall, floor or spare cell changed";
+                if (code != borderCode(c, r))
+                    return "a wall, floor or spare cell changed";
                 continue;
             }
-            if (!isPlayCode(code)) return "a play cell holds an invalid code";
-            if (code == CellCleared) clearedOnShow = true;
+            if (!isPlayCode(code))
+                return "a play cell holds an invalid code";
+            if (code == CellCleared)
+                clearedOnShow = true;
         }
     }
-    if (clearedOnShow && s.Clearing != 1) return "CellCleared on the board while Clearing is 0";
+    if (clearedOnShow && s.Clearing != 1)
+        return "CellCleared on the board while Clearing is 0";
     return nullptr;
 }
 
@@ -48,8 +55,10 @@ bool columnsPacked(const GameState& s) {
     for (int32_t c = WellLeft; c <= WellRight; ++c) {
         bool inRun = false;
         for (int32_t r = WellTop; r <= WellBottom; ++r) {
-            if (s.Board[c][r] != CellEmpty) inRun = true;
-            else if (inRun) return false;
+            if (s.Board[c][r] != CellEmpty)
+                inRun = true;
+            else if (inRun)
+                return false;
         }
     }
     return true;
@@ -57,55 +66,80 @@ bool columnsPacked(const GameState& s) {
 
 bool spawnTaken(const GameState& s) {
     for (int32_t r = 0; r < 3; ++r)
-        if (s.Board[SpawnColumn][r] != CellEmpty) return true;
+        if (s.Board[SpawnColumn][r] != CellEmpty)
+            return true;
     return false;
 }
 
 const char* checkTables(const GameState& s) {
     constexpr int32_t dx[4] = {-1, 0, +1, 0}, dy[4] = {0, -1, 0, +1};
     for (int32_t i = 0; i < 4; ++i)
-        if (s.DirDX[i] != dx[i] || s.DirDY[i] != dy[i]) return "the direction tables changed";
+        if (s.DirDX[i] != dx[i] || s.DirDY[i] != dy[i])
+            return "the direction tables changed";
     for (int32_t code = 0; code < 13; ++code)
-        if (s.VaseFlag[code] != (isColour(code) ? 1 : 0)) return "VaseFlag changed";
+        if (s.VaseFlag[code] != (isColour(code) ? 1 : 0))
+            return "VaseFlag changed";
     return nullptr;
 }
 
 const char* checkCounters(const GameState& s) {
-    if (s.Mode < ModeTitle || s.Mode > ModeGameOver) return "Mode out of range";
-    if (s.Clearing != 0 && s.Clearing != 1) return "Clearing out of range";
-    if (s.CascadePhase < 0 || s.CascadePhase > 2) return "CascadePhase out of range";
-    if (s.CascadePhase == 2 && s.Clearing == 1) return "CascadePhase 2 with Clearing 1";
-    if (s.RotateHeld != 0 && s.RotateHeld != 1) return "RotateHeld out of range";
-    if (s.TickCount < 0 || s.TickCount > s.FallInterval) return "TickCount above FallInterval";
-    if (s.Level == 0) return nullptr;  // no game yet: everything below starts at zero
+    if (s.Mode < ModeTitle || s.Mode > ModeGameOver)
+        return "Mode out of range";
+    if (s.Clearing != 0 && s.Clearing != 1)
+        return "Clearing out of range";
+    if (s.CascadePhase < 0 || s.CascadePhase > 2)
+        return "CascadePhase out of range";
+    if (s.CascadePhase == 2 && s.Clearing == 1)
+        return "CascadePhase 2 with Clearing 1";
+    if (s.RotateHeld != 0 && s.RotateHeld != 1)
+        return "RotateHeld out of range";
+    if (s.TickCount < 0 || s.TickCount > s.FallInterval)
+        return "TickCount above FallInterval";
+    if (s.Level == 0)
+        return nullptr;  // no game yet: everything below starts at zero
 
-    if (s.Level < 1 || s.Level > LevelCap) return "Level out of range";
-    if (s.Score < 0 || s.Score > ScoreCap) return "Score out of range";
-    if (s.TotalCleared < 0) return "TotalCleared negative";
+    if (s.Level < 1 || s.Level > LevelCap)
+        return "Level out of range";
+    if (s.Score < 0 || s.Score > ScoreCap)
+        return "Score out of range";
+    if (s.TotalCleared < 0)
+        return "TotalCleared negative";
     const int32_t levelsDone = s.TotalCleared / ClearedPerLevel;
     const int32_t level = levelsDone + 1 > LevelCap ? LevelCap : levelsDone + 1;
     const int32_t base = 15 - levelsDone < 1 ? 1 : 15 - levelsDone;
-    if (s.Level != level) return "Level does not follow TotalCleared";
-    if (s.BaseInterval != base) return "BaseInterval does not follow TotalCleared";
-    if (s.FallInterval < 1 || s.FallInterval > 15) return "FallInterval out of range";
-    if (s.TickCount >= s.FallInterval) return "TickCount reached FallInterval between ticks";
-    if (s.Chain < 1) return "Chain below 1";
-    if (s.CascadePhase == 0 && s.Chain != 1) return "Chain above 1 outside a cascade";
-    if (s.PieceX < WellLeft || s.PieceX > WellRight) return "PieceX outside 1 to 6";
-    if (s.PieceY < 0 || s.PieceY > 6) return "PieceY outside 0 to 6";
+    if (s.Level != level)
+        return "Level does not follow TotalCleared";
+    if (s.BaseInterval != base)
+        return "BaseInterval does not follow TotalCleared";
+    if (s.FallInterval < 1 || s.FallInterval > 15)
+        return "FallInterval out of range";
+    if (s.TickCount >= s.FallInterval)
+        return "TickCount reached FallInterval between ticks";
+    if (s.Chain < 1)
+        return "Chain below 1";
+    if (s.CascadePhase == 0 && s.Chain != 1)
+        return "Chain above 1 outside a cascade";
+    if (s.PieceX < WellLeft || s.PieceX > WellRight)
+        return "PieceX outside 1 to 6";
+    if (s.PieceY < 0 || s.PieceY > 6)
+        return "PieceY outside 0 to 6";
     for (int32_t k = 0; k < 3; ++k)
-        if (!isColour(s.Piece[k]) || !isColour(s.NextPiece[k])) return "a piece holds a non-vase";
+        if (!isColour(s.Piece[k]) || !isColour(s.NextPiece[k]))
+            return "a piece holds a non-vase";
     return nullptr;
 }
 
 // The board never changes outside play, so the columns stay packed in every mode; the falling
 // piece is checked only while it falls.
 const char* checkPacking(const GameState& s) {
-    if (!columnsPacked(s)) return "a column is not packed";
-    if (s.Mode != ModePlaying) return nullptr;
+    if (!columnsPacked(s))
+        return "a column is not packed";
+    if (s.Mode != ModePlaying)
+        return nullptr;
     bool pieceCellsEmpty = true;
     for (int32_t k = 0; k < 3; ++k)
-        if (s.Board[s.PieceX][s.PieceY + k] != CellEmpty) pieceCellsEmpty = false;
+        if (s.Board[s.PieceX][s.PieceY + k] != CellEmpty)
+            pieceCellsEmpty = false;
     // The one exception: a new piece placed over taken spawn cells, which the next fall step or
     // move turns into the end of the game.
     if (!pieceCellsEmpty && !(s.PieceX == SpawnColumn && s.PieceY == 0 && spawnTaken(s)))
@@ -116,9 +150,12 @@ const char* checkPacking(const GameState& s) {
 }  // namespace
 
 const char* checkInvariants(const GameState& s) {
-    if (const char* fault = checkBoard(s)) return fault;
-    if (const char* fault = checkTables(s)) return fault;
-    if (const char* fault = checkCounters(s)) return fault;
+    if (const char* fault = checkBoard(s))
+        return fault;
+    if (const char* fault = checkTables(s))
+        return fault;
+    if (const char* fault = checkCounters(s))
+        return fault;
     return checkPacking(s);
 }
 

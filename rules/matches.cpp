@@ -9,7 +9,8 @@ using Grid = int32_t[BoardColumns][BoardRows];
 
 void fillEmpty(Grid& grid) {
     for (auto& column : grid)
-        for (int32_t& cell : column) cell = CellEmpty;
+        for (int32_t& cell : column)
+            cell = CellEmpty;
 }
 
 // One scan: every triple whose first cell (c, r) lies in the given range, stepping (dc, dr).
@@ -18,8 +19,10 @@ void markTriples(const Grid& board, Grid& marks, int32_t dc, int32_t dr, int32_t
     for (int32_t c = firstC; c <= lastC; ++c) {
         for (int32_t r = firstR; r <= lastR; ++r) {
             const int32_t code = board[c][r];
-            if (code == CellEmpty) continue;
-            if (board[c + dc][r + dr] != code || board[c + 2 * dc][r + 2 * dr] != code) continue;
+            if (code == CellEmpty)
+                continue;
+            if (board[c + dc][r + dr] != code || board[c + 2 * dc][r + 2 * dr] != code)
+                continue;
             marks[c][r] = CellCleared;
             marks[c + dc][r + dr] = CellCleared;
             marks[c + 2 * dc][r + 2 * dr] = CellCleared;
@@ -35,15 +38,16 @@ void GameState::CheckMatches() {
     Clearing = 0;
 
     // The scans read only the Board, so their order does not matter.
-    markTriples(Board, marks, 1, 0, WellLeft, WellRight - 2, WellTop, WellBottom);      // across
-    markTriples(Board, marks, 0, 1, WellLeft, WellRight, WellTop, WellBottom - 2);      // up and down
-    markTriples(Board, marks, 1, -1, WellLeft, WellRight - 2, WellTop + 2, WellBottom); // rising
-    markTriples(Board, marks, 1, 1, WellLeft, WellRight - 2, WellTop, WellBottom - 2);  // falling
+    markTriples(Board, marks, 1, 0, WellLeft, WellRight - 2, WellTop, WellBottom);  // across
+    markTriples(Board, marks, 0, 1, WellLeft, WellRight, WellTop, WellBottom - 2);  // up and down
+    markTriples(Board, marks, 1, -1, WellLeft, WellRight - 2, WellTop + 2, WellBottom);  // rising
+    markTriples(Board, marks, 1, 1, WellLeft, WellRight - 2, WellTop, WellBottom - 2);   // falling
 
     int32_t cleared = 0;
     for (int32_t r = WellTop; r <= WellBottom; ++r) {
         for (int32_t c = WellLeft; c <= WellRight; ++c) {
-            if (marks[c][r] != CellCleared) continue;
+            if (marks[c][r] != CellCleared)
+                continue;
             Board[c][r] = CellCleared;
             ++cleared;
         }
@@ -52,9 +56,11 @@ void GameState::CheckMatches() {
     TotalCleared += cleared;
     const int32_t levelsDone = TotalCleared / ClearedPerLevel;
     BaseInterval = 15 - levelsDone;
-    if (BaseInterval < 1) BaseInterval = 1;
+    if (BaseInterval < 1)
+        BaseInterval = 1;
     Level = levelsDone + 1;
-    if (Level > LevelCap) Level = LevelCap;
+    if (Level > LevelCap)
+        Level = LevelCap;
     FallInterval = BaseInterval;
 
     if (cleared > 0 && CascadePhase == 0) {
@@ -72,7 +78,8 @@ void GameState::CheckMatches() {
     }
 
     Score += cleared * Chain;
-    if (Score > ScoreCap) Score = ScoreCap;
+    if (Score > ScoreCap)
+        Score = ScoreCap;
 }
 
 void GameState::CollapseColumns() {
@@ -81,13 +88,15 @@ void GameState::CollapseColumns() {
     for (int32_t c = WellLeft; c <= WellRight; ++c) {
         int32_t w = WellBottom;
         for (int32_t r = WellBottom; r >= WellTop; --r) {
-            if (!IsVase(Board[c][r])) continue;
+            if (!IsVase(Board[c][r]))
+                continue;
             packed[c][w] = Board[c][r];
             --w;
         }
     }
     for (int32_t r = WellTop; r <= WellBottom; ++r)
-        for (int32_t c = WellLeft; c <= WellRight; ++c) Board[c][r] = packed[c][r];
+        for (int32_t c = WellLeft; c <= WellRight; ++c)
+            Board[c][r] = packed[c][r];
 
     FallInterval = 1;
     CascadePhase = 1;

@@ -7,7 +7,8 @@ namespace {
 
 bool spawnTaken(const GameState& s) {
     for (int32_t r = 0; r < 3; ++r)
-        if (s.Board[SpawnColumn][r] != CellEmpty) return true;
+        if (s.Board[SpawnColumn][r] != CellEmpty)
+            return true;
     return false;
 }
 
@@ -15,28 +16,35 @@ bool spawnTaken(const GameState& s) {
 void fallStep(GameState& s) {
     s.FallInterval = s.BaseInterval;
     // The step still runs to its end, so the last column lands over the taken cells and scores.
-    if (spawnTaken(s)) s.Mode = ModeGameOver;
+    if (spawnTaken(s))
+        s.Mode = ModeGameOver;
 
     s.PieceY += 1;
     const bool lands = s.PieceY == 7 || s.IsVase(s.Board[s.PieceX][s.PieceY + 2]);
-    if (!lands) return;
+    if (!lands)
+        return;
 
-    for (int32_t k = 0; k < 3; ++k) s.Board[s.PieceX][s.PieceY - 1 + k] = s.Piece[k];
+    for (int32_t k = 0; k < 3; ++k)
+        s.Board[s.PieceX][s.PieceY - 1 + k] = s.Piece[k];
     s.CheckMatches();
 
     s.PieceX = SpawnColumn;
     s.PieceY = 0;
-    for (int32_t k = 0; k < 3; ++k) s.Piece[k] = s.NextPiece[k];
-    for (int32_t& vase : s.NextPiece) vase = s.RandomColor();
+    for (int32_t k = 0; k < 3; ++k)
+        s.Piece[k] = s.NextPiece[k];
+    for (int32_t& vase : s.NextPiece)
+        vase = s.RandomColor();
 }
 
 }  // namespace
 
 bool GameState::SequencerStep() {
-    if (Mode != ModePlaying) return false;
+    if (Mode != ModePlaying)
+        return false;
 
     TickCount += 1;
-    if (TickCount != FallInterval) return true;
+    if (TickCount != FallInterval)
+        return true;
 
     TickCount = 0;
     if (CascadePhase == 2) {

@@ -8,7 +8,6 @@
 #include <charconv>
 #include <utility>
 
-
 namespace screen {
 
 namespace {
@@ -37,8 +36,7 @@ constexpr int LevelY = 216, ScoreY = 288;
 constexpr int PanelLeft = 288, PanelRight = 324;
 constexpr int NextX = 306, WaitX = 270, ColumnY = 54;
 
-QFont gameFont()
-{
+QFont gameFont() {
     const QString face = QString::fromUtf8(FaceName);
     QStringList standIns;
     for (const char* name : StandIns)
@@ -56,22 +54,20 @@ QFont gameFont()
 // The panel sets numbers at 18 pixels per character and ends them at the window's edge. A stand-in
 // whose digits are wider (IPAPGothic's are 22 pixels) would cut off the last digit, so the panel's
 // numbers then take the fixed-pitch sibling of the face, whose digits are exactly half an em.
-QFont numberFont(const QFont& text)
-{
+QFont numberFont(const QFont& text) {
     if (QFontMetrics(text).horizontalAdvance(QChar(u'0')) <= NumberPitch)
         return text;
     for (const char* name : HalfWidthDigitFaces) {
         QFont font = text;
         font.setFamilies({QString::fromUtf8(name)});
-        if (QFontInfo(font).family() == QString::fromUtf8(name)
-            && QFontMetrics(font).horizontalAdvance(QChar(u'0')) <= NumberPitch)
+        if (QFontInfo(font).family() == QString::fromUtf8(name) &&
+            QFontMetrics(font).horizontalAdvance(QChar(u'0')) <= NumberPitch)
             return font;
     }
     return text;
 }
 
-uint8_t over(uint8_t under, uint8_t coverage)
-{
+uint8_t over(uint8_t under, uint8_t coverage) {
     return static_cast<uint8_t>(under + ((255 - under) * coverage + 127) / 255);
 }
 
@@ -83,8 +79,7 @@ FrameRenderer::FrameRenderer(const SpriteStrip& imageList1, const SpriteStrip& i
       imageList2_(imageList2),
       recordBestScore_(std::move(recordBestScore)),
       font_(gameFont()),
-      numberFont_(numberFont(font_))
-{
+      numberFont_(numberFont(font_)) {
     // Every text is laid out here once, so that no frame allocates.
     title_ = layOut(font_, QString::fromUtf8(TitleText));
     notice_ = layOut(font_, QString::fromUtf8(Notice));
@@ -96,15 +91,14 @@ FrameRenderer::FrameRenderer(const SpriteStrip& imageList1, const SpriteStrip& i
     numberGlyphs_[10] = layOut(numberFont_, QStringLiteral("-"));
 }
 
-FrameRenderer::Text FrameRenderer::layOut(const QFont& font, const QString& text)
-{
+FrameRenderer::Text FrameRenderer::layOut(const QFont& font, const QString& text) {
     const QFontMetrics metrics(font);
     Text laid;
     laid.width = metrics.horizontalAdvance(text);
     laid.height = metrics.height();
     // The letters' bounds are only approximate for smoothed edges; a margin keeps them whole.
-    const QRect letters = metrics.boundingRect(text).translated(0, metrics.ascent())
-                          .adjusted(-2, -2, 2, 2);
+    const QRect letters =
+        metrics.boundingRect(text).translated(0, metrics.ascent()).adjusted(-2, -2, 2, 2);
     const QRect area = letters | QRect(0, 0, laid.width, laid.height);
     laid.inkAt = area.topLeft();
 
@@ -126,8 +120,7 @@ FrameRenderer::Text FrameRenderer::layOut(const QFont& font, const QString& text
     return laid;
 }
 
-void FrameRenderer::fillCell(QImage& canvas, int x, int y, int width, int height)
-{
+void FrameRenderer::fillCell(QImage& canvas, int x, int y, int width, int height) {
     const QRect cell = QRect(x, y, width, height) & canvas.rect();
     for (int row = cell.top(); row <= cell.bottom(); ++row) {
         auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(row));
@@ -136,8 +129,7 @@ void FrameRenderer::fillCell(QImage& canvas, int x, int y, int width, int height
 }
 
 // White letters blended over the canvas by their coverage; on the black cell that is exact.
-void FrameRenderer::drawInk(QImage& canvas, const Text& text, int x, int y)
-{
+void FrameRenderer::drawInk(QImage& canvas, const Text& text, int x, int y) {
     const QPoint at(x + text.inkAt.x(), y + text.inkAt.y());
     const QRect area = QRect(at, text.ink.size()) & canvas.rect();
     for (int row = area.top(); row <= area.bottom(); ++row) {
@@ -156,15 +148,13 @@ void FrameRenderer::drawInk(QImage& canvas, const Text& text, int x, int y)
 }
 
 // Placed by the upper-left corner of its cell, on an opaque background in the (black) brush.
-void FrameRenderer::TextOut(QImage& canvas, int x, int y, const Text& text) const
-{
+void FrameRenderer::TextOut(QImage& canvas, int x, int y, const Text& text) const {
     fillCell(canvas, x, y, text.width, text.height);
     drawInk(canvas, text, x, y);
 }
 
 // The plain decimal form at x = 360 - 18n, whatever the glyphs' real widths.
-void FrameRenderer::numberOut(QImage& canvas, int y, int32_t value) const
-{
+void FrameRenderer::numberOut(QImage& canvas, int y, int32_t value) const {
     char digits[12];
     const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), value);
     (void)error;  // 12 characters hold every int32_t
@@ -185,8 +175,7 @@ void FrameRenderer::numberOut(QImage& canvas, int y, int32_t value) const
 }
 
 // One pixel wide along the inside of rect: columns left and right - 1, rows top and bottom - 1.
-void FrameRenderer::FrameRect(QImage& canvas, const QRect& rect, QRgb colour)
-{
+void FrameRenderer::FrameRect(QImage& canvas, const QRect& rect, QRgb colour) {
     const QRect inside = rect & canvas.rect();
     if (inside.isEmpty())
         return;
@@ -205,8 +194,7 @@ void FrameRenderer::FrameRect(QImage& canvas, const QRect& rect, QRgb colour)
 }
 
 void FrameRenderer::Redraw(const rules::GameState& state, Picture& Image1, Picture& Image2,
-                           const QRect& PresentRect)
-{
+                           const QRect& PresentRect) {
     QImage& canvas = Image1.canvas();
     // Every drawing step below writes 32-bit pixels straight into the canvas.
     if (canvas.format() != QImage::Format_RGB32 && canvas.format() != QImage::Format_ARGB32)
@@ -223,16 +211,14 @@ void FrameRenderer::Redraw(const rules::GameState& state, Picture& Image1, Pictu
     Image2.CopyRect(PresentRect, canvas, PresentRect);
 }
 
-void FrameRenderer::drawTitleFrame(QImage& canvas) const
-{
+void FrameRenderer::drawTitleFrame(QImage& canvas) const {
     TextOut(canvas, 113, 72, title_);
     imageList1_.Draw(canvas, 162, 162, rules::VaseGreen);
     TextOut(canvas, 48, 252, notice_);
     TextOut(canvas, 123, 288, backToTitle_);
 }
 
-void FrameRenderer::drawPlayFrame(const rules::GameState& state, QImage& canvas) const
-{
+void FrameRenderer::drawPlayFrame(const rules::GameState& state, QImage& canvas) const {
     for (int r = 0; r <= rules::FloorRow; ++r)
         for (int c = 0; c < rules::BoardColumns; ++c)
             imageList1_.Draw(canvas, Tile * c, Tile * r, state.Board[c][r]);
@@ -271,8 +257,7 @@ void FrameRenderer::drawPlayFrame(const rules::GameState& state, QImage& canvas)
         imageList2_.Draw(canvas, PanelLeft, 324, 4);  // chain unlit
 }
 
-void FrameRenderer::drawGameOverFrame(const rules::GameState& state, QImage& canvas) const
-{
+void FrameRenderer::drawGameOverFrame(const rules::GameState& state, QImage& canvas) const {
     if (state.Score > state.BestAtStart)
         TextOut(canvas, 80, 162, highScore_);
     else

@@ -8,26 +8,25 @@
 namespace screen {
 
 Picture::Picture(QWidget* parent)
-    : QWidget(parent), picture_(PictureSize, PictureSize, QImage::Format_RGB32)
-{
+    : QWidget(parent),
+      picture_(PictureSize, PictureSize, QImage::Format_RGB32) {
     picture_.fill(Qt::black);
     resize(PictureSize, PictureSize);
     // The picture covers the whole widget, so Qt need not clear it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void Picture::CopyRect(const QRect& dest, const QImage& source, const QRect& src)
-{
+void Picture::CopyRect(const QRect& dest, const QImage& source, const QRect& src) {
     // Pixel for pixel, so both rectangles count by the smaller of their sizes.
     const QSize size(std::min(dest.width(), src.width()), std::min(dest.height(), src.height()));
     const QPoint shift = dest.topLeft() - src.topLeft();
-    const QRect from = QRect(src.topLeft(), size) & source.rect()
-                       & (QRect(dest.topLeft(), size) & picture_.rect()).translated(-shift);
+    const QRect from = QRect(src.topLeft(), size) & source.rect() &
+                       (QRect(dest.topLeft(), size) & picture_.rect()).translated(-shift);
     if (from.isEmpty())
         return;
 
-    const bool direct = source.format() == QImage::Format_RGB32
-                        || source.format() == QImage::Format_ARGB32;
+    const bool direct =
+        source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
     if (direct) {
         // Plain rows of 0xAARRGGBB; the picture keeps no alpha of its own.
         const bool opaque = source.format() == QImage::Format_RGB32;
@@ -38,8 +37,8 @@ void Picture::CopyRect(const QRect& dest, const QImage& source, const QRect& src
         for (int i = 0; i < from.height(); ++i) {
             const int y = downward ? from.bottom() - i : from.top() + i;
             const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y)) + from.left();
-            auto* out = reinterpret_cast<QRgb*>(picture_.scanLine(y + shift.y())) + from.left()
-                        + shift.x();
+            auto* out =
+                reinterpret_cast<QRgb*>(picture_.scanLine(y + shift.y())) + from.left() + shift.x();
             if (opaque) {
                 std::memmove(out, in, bytes);
             } else {
@@ -55,9 +54,7 @@ void Picture::CopyRect(const QRect& dest, const QImage& source, const QRect& src
     update();
 }
 
-
-void Picture::paintEvent(QPaintEvent*)
-{
+void Picture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const qreal ratio = devicePixelRatioF();
     // Each picture pixel becomes a whole square of device pixels: nearest-neighbour scaling by a

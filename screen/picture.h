@@ -18,7 +18,6 @@ public:
     // Copies src of source onto dest of this picture (clipped to both) and marks it for repainting.
     void CopyRect(const QRect& dest, const QImage& source, const QRect& src);
 
-
 protected:
     // Scales by whole device pixels without smoothing, so the pixel art stays sharp.
     void paintEvent(QPaintEvent* event) override;

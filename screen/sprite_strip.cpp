@@ -30,7 +30,9 @@ bool isOpaque(QRgb pixel) { return qAlpha(pixel) != 0; }
 
 SpriteStrip::SpriteStrip(const QImage& sheet, int width, int height, int count)
     : sheet_(sheet.convertToFormat(QImage::Format_ARGB32)),
-      width_(width), height_(height), count_(count) {
+      width_(width),
+      height_(height),
+      count_(count) {
     // An image the sheet does not fully hold is never drawn; the loaders make sure that
     // cannot happen for the built-in strips.
     const int rows = count_ > 0 ? (count_ + PerRow - 1) / PerRow : 0;
@@ -42,7 +44,8 @@ SpriteStrip::SpriteStrip(const QImage& sheet, int width, int height, int count)
         const QPoint o = origin(i);
         bool solid = true;
         for (int y = 0; y < height_ && solid; ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(sheet_.constScanLine(o.y() + y)) + o.x();
+            const auto* row =
+                reinterpret_cast<const QRgb*>(sheet_.constScanLine(o.y() + y)) + o.x();
             solid = std::all_of(row, row + width_, isOpaque);
         }
         solid_[static_cast<size_t>(i)] = solid;
@@ -54,12 +57,14 @@ QPoint SpriteStrip::origin(int index) const {
 }
 
 QImage SpriteStrip::image(int index) const {
-    if (index < 0 || index >= count_) return {};
+    if (index < 0 || index >= count_)
+        return {};
     return sheet_.copy(QRect(origin(index), QSize(width_, height_)));
 }
 
 void SpriteStrip::Draw(QImage& canvas, int x, int y, int index) const {
-    if (index < 0 || index >= count_) return;
+    if (index < 0 || index >= count_)
+        return;
     // Only fully opaque pixels are ever written, and those read the same in all three formats.
     const QImage::Format f = canvas.format();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
@@ -69,7 +74,8 @@ void SpriteStrip::Draw(QImage& canvas, int x, int y, int index) const {
     const int left = std::max(x, 0), top = std::max(y, 0);
     const int right = std::min(x + width_, canvas.width());
     const int bottom = std::min(y + height_, canvas.height());
-    if (left >= right || top >= bottom) return;
+    if (left >= right || top >= bottom)
+        return;
 
     const QPoint o = origin(index);
     const int srcX = o.x() + (left - x), srcY = o.y() + (top - y);
@@ -89,7 +95,8 @@ void SpriteStrip::Draw(QImage& canvas, int x, int y, int index) const {
         const auto* s = reinterpret_cast<const QRgb*>(src);
         auto* d = reinterpret_cast<QRgb*>(dst);
         for (int i = 0; i < run; ++i)
-            if (isOpaque(s[i])) d[i] = s[i];
+            if (isOpaque(s[i]))
+                d[i] = s[i];
     }
 }
 

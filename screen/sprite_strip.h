@@ -32,7 +32,8 @@ private:
 };
 
 // The strips and the icon built into the program.
-SpriteStrip loadImageList1();  // 13 images of 36 by 36: the cells, the next box, the arrow, the marker
+SpriteStrip
+loadImageList1();  // 13 images of 36 by 36: the cells, the next box, the arrow, the marker
 SpriteStrip loadImageList2();  // 5 images of 72 by 36: the panel's labels
 QImage loadWindowIcon();       // 32 by 32 green vase
 

@@ -6,8 +6,8 @@
 #include <QPixmap>
 
 #include "game_error.h"
-#include "virtual_key.h"
 #include "game_title.h"
+#include "virtual_key.h"
 
 namespace shell {
 
@@ -20,8 +20,8 @@ namespace {
 constexpr int ReleaseWait = 40;  // ms
 
 constexpr Qt::WindowFlags WindowButtons = Qt::Window | Qt::CustomizeWindowHint |
-    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-    Qt::WindowCloseButtonHint;
+                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
 // Form1 names the window from the first moment of its construction on.
 QWidget* beginConstruction(TForm1* form) {
@@ -92,9 +92,7 @@ void TForm1::FormKeyDown(uint16_t key) {
     renderer_.Redraw(Game, Image1, Image2, PresentRect);
 }
 
-void TForm1::FormKeyUp(uint16_t key) {
-    Game.ReleaseKey(key);
-}
+void TForm1::FormKeyUp(uint16_t key) { Game.ReleaseKey(key); }
 
 void TForm1::FormPaint() {
     // Qt paints the visible picture right after its window, in the same pass and from its own
@@ -132,8 +130,6 @@ bool TForm1::focusNextPrevChild(bool) {
     return false;  // Tab is a key like any other, and there is nothing to move the focus to
 }
 
-void TForm1::paintEvent(QPaintEvent*) {
-    FormPaint();
-}
+void TForm1::paintEvent(QPaintEvent*) { FormPaint(); }
 
 }  // namespace shell

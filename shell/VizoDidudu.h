@@ -6,12 +6,12 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "game.h"
 #include "frame_renderer.h"
-#include "picture.h"
-#include "sprite_strip.h"
+#include "game.h"
 #include "high_score.h"
+#include "picture.h"
 #include "release_filter.h"
+#include "sprite_strip.h"
 
 namespace shell {
 

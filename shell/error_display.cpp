@@ -5,7 +5,6 @@
 #include <QMessageBox>
 #include <exception>
 
-
 namespace shell {
 
 void showErrorBox(const QString& text) {

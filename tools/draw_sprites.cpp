@@ -32,9 +32,9 @@ constexpr QRgb PipeDark = Rgb5(0, 0, 16);
 constexpr QRgb ArrowRed = Rgb5(31, 0, 0);
 constexpr QRgb ArrowBand = Rgb5(16, 0, 0);
 
-constexpr int Block = 3;       // pixels per block side in the strips
-constexpr int IconBlock = 2;   // pixels per block side in the icon
-constexpr int CellBlocks = 12; // an ImageList1 image is 12 by 12 blocks
+constexpr int Block = 3;        // pixels per block side in the strips
+constexpr int IconBlock = 2;    // pixels per block side in the icon
+constexpr int CellBlocks = 12;  // an ImageList1 image is 12 by 12 blocks
 constexpr int LabelBlocksX = 24;
 constexpr int LabelBlocksY = 12;
 
@@ -47,16 +47,19 @@ public:
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
     QRgb at(int x, int y) const { return blocks_[index(x, y)]; }
     void set(int x, int y, QRgb c) {
-        if (contains(x, y)) blocks_[index(x, y)] = c;
+        if (contains(x, y))
+            blocks_[index(x, y)] = c;
     }
     void fillRow(int y, int x0, int x1, QRgb c) {
-        for (int x = x0; x <= x1; ++x) set(x, y, c);
+        for (int x = x0; x <= x1; ++x)
+            set(x, y, c);
     }
     // Expands every block to a square of `scale` pixels.
     QImage toImage(int scale) const {
         QImage img(w_ * scale, h_ * scale, QImage::Format_ARGB32);
         for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, at(x / scale, y / scale));
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, at(x / scale, y / scale));
         return img;
     }
 
@@ -69,13 +72,20 @@ private:
 // --- Vases and marker -------------------------------------------------------------------------
 
 // First and last filled block of each block row of the vase silhouette.
-struct Span { int first, last; };
+struct Span {
+    int first, last;
+};
 constexpr std::array<Span, CellBlocks> VaseRows = {{
     {3, 8},  // lip
     {2, 9},
-    {1, 10}, // rim
-    {2, 9},  // neck
-    {1, 10}, {1, 10}, {1, 10}, {1, 10}, {1, 10}, {1, 10},  // shoulder and body
+    {1, 10},  // rim
+    {2, 9},   // neck
+    {1, 10},
+    {1, 10},
+    {1, 10},
+    {1, 10},
+    {1, 10},
+    {1, 10},  // shoulder and body
     {2, 9},
     {3, 8},  // base
 }};
@@ -97,10 +107,14 @@ QRgb VaseShade(const VaseColours& c, int x, int y) {
     default: break;
     }
     const int fromCentre = x < 6 ? 5 - x : x - 6;  // 0 for the two middle columns
-    if (y == 9) return fromCentre >= 3 ? c.dark : c.mid;
-    if (fromCentre == 0 && y <= 6) return c.light;  // a glint high on the body
-    if (fromCentre <= 1) return c.body;
-    if (fromCentre == 2) return c.mid;
+    if (y == 9)
+        return fromCentre >= 3 ? c.dark : c.mid;
+    if (fromCentre == 0 && y <= 6)
+        return c.light;  // a glint high on the body
+    if (fromCentre <= 1)
+        return c.body;
+    if (fromCentre == 2)
+        return c.mid;
     return c.dark;
 }
 
@@ -128,12 +142,13 @@ BlockArt Marker() {
 // --- Pipes ------------------------------------------------------------------------------------
 
 // The pipe's cross-section on the block grid: blocks 2 to 9 of the tile (pixels 6 to 29).
-constexpr std::array<QRgb, 8> PipeLayers = {
-    PipeBlue, PipeCyan, PipeDark, PipeDark, PipeDark, PipeDark, PipeCyan, PipeBlue};
+constexpr std::array<QRgb, 8> PipeLayers = {PipeBlue, PipeCyan, PipeDark, PipeDark,
+                                            PipeDark, PipeDark, PipeCyan, PipeBlue};
 constexpr int PipeFirst = 2;
 
 QRgb PipeLayer(int layer) {
-    if (layer < 0 || layer >= static_cast<int>(PipeLayers.size())) return Black;
+    if (layer < 0 || layer >= static_cast<int>(PipeLayers.size()))
+        return Black;
     return PipeLayers[static_cast<size_t>(layer)];
 }
 
@@ -168,11 +183,18 @@ BlockArt Elbow(bool pivotRight, bool pivotBottom) {
 
 // Block columns of the arrow's rows: three full rows, then one block narrower each side a row.
 constexpr std::array<Span, 7> ArrowRows = {{
-    {0, 9}, {0, 9}, {0, 9}, {1, 8}, {2, 7}, {3, 6}, {4, 5},
+    {0, 9},
+    {0, 9},
+    {0, 9},
+    {1, 8},
+    {2, 7},
+    {3, 6},
+    {4, 5},
 }};
 
 bool InArrow(int x, int y) {
-    if (y < 0 || y >= static_cast<int>(ArrowRows.size())) return false;
+    if (y < 0 || y >= static_cast<int>(ArrowRows.size()))
+        return false;
     const Span s = ArrowRows[static_cast<size_t>(y)];
     return x >= s.first && x <= s.last;
 }
@@ -186,13 +208,14 @@ BlockArt Arrow() {
     };
     for (int y = 0; y < CellBlocks; ++y) {
         for (int x = 0; x < CellBlocks; ++x) {
-            if (!InArrow(x, y)) continue;
+            if (!InArrow(x, y))
+                continue;
             if (onEdge(x, y)) {
                 art.set(x, y, White);
                 continue;
             }
-            const bool nextToEdge = onEdge(x - 1, y) || onEdge(x + 1, y) || onEdge(x, y - 1) ||
-                                    onEdge(x, y + 1);
+            const bool nextToEdge =
+                onEdge(x - 1, y) || onEdge(x + 1, y) || onEdge(x, y - 1) || onEdge(x, y + 1);
             art.set(x, y, nextToEdge ? ArrowBand : ArrowRed);
         }
     }
@@ -224,11 +247,14 @@ constexpr std::array<Glyph, 13> Font = {{
 
 const Glyph* FindGlyph(char letter) {
     for (const Glyph& g : Font)
-        if (g.letter == letter) return &g;
+        if (g.letter == letter)
+            return &g;
     return nullptr;
 }
 
-int GlyphWidth(const Glyph& g) { return static_cast<int>(std::char_traits<char>::length(g.rows[0])); }
+int GlyphWidth(const Glyph& g) {
+    return static_cast<int>(std::char_traits<char>::length(g.rows[0]));
+}
 
 constexpr int LetterTop = 4;  // block rows 4 to 8
 
@@ -237,14 +263,17 @@ constexpr int LetterTop = 4;  // block rows 4 to 8
 // to its left, and each letter is preceded by the column that holds its left stroke's shadow.
 BlockArt Label(const char* word, int first, QRgb letters) {
     BlockArt art(LabelBlocksX, LabelBlocksY, PipeDark);
-    for (int y = 1; y < LabelBlocksY - 1; ++y) art.fillRow(y, 1, LabelBlocksX - 2, PipeCyan);
-    for (int y = 2; y < LabelBlocksY - 2; ++y) art.fillRow(y, 2, LabelBlocksX - 3, PipeBlue);
+    for (int y = 1; y < LabelBlocksY - 1; ++y)
+        art.fillRow(y, 1, LabelBlocksX - 2, PipeCyan);
+    for (int y = 2; y < LabelBlocksY - 2; ++y)
+        art.fillRow(y, 2, LabelBlocksX - 3, PipeBlue);
 
     BlockArt strokes(LabelBlocksX, LabelBlocksY, Clear);
     int x = first + 1;
     for (const char* p = word; *p != '\0'; ++p) {
         const Glyph* g = FindGlyph(*p);
-        if (g == nullptr) continue;
+        if (g == nullptr)
+            continue;
         for (int row = 0; row < 5; ++row)
             for (int col = 0; col < GlyphWidth(*g); ++col)
                 if (g->rows[static_cast<size_t>(row)][col] == '#')
@@ -275,17 +304,13 @@ constexpr QRgb IconBlack = qRgb(0, 0, 0);
 // A green vase of 8 by 10 blocks, placed at blocks (4, 3) of the 16 by 16 block icon so that it
 // covers pixels 8 to 23 across and 6 to 25 down; a one-block black border follows its outline.
 BlockArt Icon() {
-    constexpr int G = 1, D = 2, O = 3, A = 4, S = 5, K = 6;  // green, dark, olive, grey, silver, black
+    constexpr int G = 1, D = 2, O = 3, A = 4, S = 5,
+                  K = 6;  // green, dark, olive, grey, silver, black
     constexpr std::array<const char*, 10> Rows = {
         ".SKKKKS.",  // lip, the mouth black inside
         "..GGGG..",  // neck
         ".AAAAAA.",  // shoulder
-        "AGGGGGGA",
-        "AGGSGGGA",
-        "AGGGGGGA",
-        "AGGGGGDA",
-        "ODGGGGDO",
-        "ODDGGDDO",
+        "AGGGGGGA", "AGGSGGGA", "AGGGGGGA", "AGGGGGDA", "ODGGGGDO", "ODDGGDDO",
         ".OODDOO.",  // base
     };
     auto colour = [](char ch) -> int {
@@ -299,22 +324,26 @@ BlockArt Icon() {
         default: return 0;
         }
     };
-    constexpr std::array<QRgb, 7> Palette = {Clear,    IconGreen, IconDarkGreen, IconOlive,
+    constexpr std::array<QRgb, 7> Palette = {Clear,    IconGreen,  IconDarkGreen, IconOlive,
                                              IconGrey, IconSilver, IconBlack};
     constexpr int Left = 4, Top = 3;
     BlockArt art(16, 16, Clear);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 8; ++x)
-            art.set(Left + x, Top + y, Palette[static_cast<size_t>(colour(Rows[static_cast<size_t>(y)][x]))]);
+            art.set(Left + x, Top + y,
+                    Palette[static_cast<size_t>(colour(Rows[static_cast<size_t>(y)][x]))]);
     BlockArt bordered = art;
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
-            if (art.at(x, y) != Clear) continue;
+            if (art.at(x, y) != Clear)
+                continue;
             bool near = false;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
-                    if (art.contains(x + dx, y + dy) && art.at(x + dx, y + dy) != Clear) near = true;
-            if (near) bordered.set(x, y, IconBlack);
+                    if (art.contains(x + dx, y + dy) && art.at(x + dx, y + dy) != Clear)
+                        near = true;
+            if (near)
+                bordered.set(x, y, IconBlack);
         }
     }
     return bordered;
@@ -335,7 +364,8 @@ QImage Sheet(const std::vector<QImage>& images) {
         const QImage& img = images[static_cast<size_t>(i)];
         const int ox = (i % 4) * w, oy = (i / 4) * h;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) sheet.setPixel(ox + x, oy + y, img.pixel(x, y));
+            for (int x = 0; x < w; ++x)
+                sheet.setPixel(ox + x, oy + y, img.pixel(x, y));
     }
     return sheet;
 }
@@ -368,24 +398,22 @@ int main(int argc, char** argv) {
 
     std::vector<QImage> list1 = {
         BlockArt(CellBlocks, CellBlocks, Black).toImage(Block),  // 0 empty
-        Vase(yellow).toImage(Block),                              // 1
-        Vase(red).toImage(Block),                                 // 2
-        Vase(blue).toImage(Block),                                // 3
-        Vase(green).toImage(Block),                               // 4
-        StraightPipe(true).toImage(Block),                        // 5 top to bottom
-        Elbow(true, false).toImage(Block),                        // 6 top and right
-        StraightPipe(false).toImage(Block),                       // 7 left to right
-        Elbow(false, false).toImage(Block),                       // 8 top and left
-        Elbow(true, true).toImage(Block),                         // 9 right and bottom
-        Elbow(false, true).toImage(Block),                        // 10 left and bottom
-        Arrow().toImage(Block),                                   // 11
-        Marker().toImage(Block),                                  // 12
+        Vase(yellow).toImage(Block),                             // 1
+        Vase(red).toImage(Block),                                // 2
+        Vase(blue).toImage(Block),                               // 3
+        Vase(green).toImage(Block),                              // 4
+        StraightPipe(true).toImage(Block),                       // 5 top to bottom
+        Elbow(true, false).toImage(Block),                       // 6 top and right
+        StraightPipe(false).toImage(Block),                      // 7 left to right
+        Elbow(false, false).toImage(Block),                      // 8 top and left
+        Elbow(true, true).toImage(Block),                        // 9 right and bottom
+        Elbow(false, true).toImage(Block),                       // 10 left and bottom
+        Arrow().toImage(Block),                                  // 11
+        Marker().toImage(Block),                                 // 12
     };
     std::vector<QImage> list2 = {
-        Label("NEXT", 3, Yellow).toImage(Block),
-        Label("LV", 13, Yellow).toImage(Block),
-        Label("SCORE", 2, Yellow).toImage(Block),
-        Label("CHAIN", 2, Yellow).toImage(Block),
+        Label("NEXT", 3, Yellow).toImage(Block),  Label("LV", 13, Yellow).toImage(Block),
+        Label("SCORE", 2, Yellow).toImage(Block), Label("CHAIN", 2, Yellow).toImage(Block),
         Label("CHAIN", 2, Grey).toImage(Block),
     };
 

@@ -13,8 +13,7 @@ namespace {
 
 using namespace rules;
 
-GameState emptyWell()
-{
+GameState emptyWell() {
     GameState state;
     state.Mode = ModePlaying;
     state.InitGameState();  // the walls and the floor
@@ -26,13 +25,12 @@ GameState emptyWell()
 }
 
 // Fills the well's bottom rows from a picture of letters: Y R B G, '*' a marker, '.' empty.
-void stack(GameState& state, const char* const rows[], int count)
-{
+void stack(GameState& state, const char* const rows[], int count) {
     for (int i = 0; i < count; ++i) {
         const int r = FloorRow - count + i;
         for (int c = WellLeft; c <= WellRight; ++c) {
             const char cell = rows[i][c - WellLeft];
-            state.Board[c][r] = cell == 'Y' ? VaseYellow
+            state.Board[c][r] = cell == 'Y'   ? VaseYellow
                                 : cell == 'R' ? VaseRed
                                 : cell == 'B' ? VaseBlue
                                 : cell == 'G' ? VaseGreen
@@ -47,8 +45,7 @@ struct Frame {
     GameState state;
 };
 
-std::vector<Frame> frames()
-{
+std::vector<Frame> frames() {
     std::vector<Frame> list;
     list.push_back({"title", GameState{}});
 
@@ -95,12 +92,12 @@ std::vector<Frame> frames()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");  // no window is needed
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("build/frames");
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("build/frames");
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "cannot make folder %s\n", qPrintable(folder));
         return 1;

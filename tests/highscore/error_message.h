@@ -8,8 +8,7 @@
 
 namespace testing_support {
 
-inline std::string errorMessageOf(const std::function<void()>& step)
-{
+inline std::string errorMessageOf(const std::function<void()>& step) {
     try {
         step();
     } catch (const highscore::GameError& error) {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "error_message.h"
-#include "score_directory.h"
 #include "high_score.h"
+#include "score_directory.h"
 
 using namespace testing_support;
 
@@ -21,10 +21,7 @@ struct FirstLineCase {
 };
 
 // Keeps the test list readable: the row's name instead of its bytes.
-void PrintTo(const FirstLineCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
+void PrintTo(const FirstLineCase& row, std::ostream* out) { *out << row.name; }
 
 const FirstLineCase firstLineCases[] = {
     {"plain number without line break", "100", 100, ""},
@@ -43,7 +40,11 @@ const FirstLineCase firstLineCases[] = {
     {"lowest int32", "-2147483648", INT32_MIN, ""},
     {"highest int32", "2147483647", INT32_MAX, ""},
     {"first line ends at lone CR", "5\rrest", 5, ""},
-    {"zero byte ends the text", std::string("12\0" "34", 5), 12, ""},
+    {"zero byte ends the text",
+     std::string("12\0"
+                 "34",
+                 5),
+     12, ""},
     {"just above int32", "2147483648", std::nullopt, "2147483648"},
     {"just below int32", "-2147483649", std::nullopt, "-2147483649"},
     {"hex beyond 32 bits", "$100000000", std::nullopt, "$100000000"},
@@ -71,8 +72,7 @@ protected:
     ScoreDirectory directory;
 };
 
-TEST_P(LoadBestScoreTest, firstLineGivesItsValueOrTheNotAnIntegerMessage)
-{
+TEST_P(LoadBestScoreTest, firstLineGivesItsValueOrTheNotAnIntegerMessage) {
     const FirstLineCase& c = GetParam();
     writeFile("score.dat", c.fileBytes);
     rules::GameState state;
@@ -88,13 +88,13 @@ TEST_P(LoadBestScoreTest, firstLineGivesItsValueOrTheNotAnIntegerMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstLines, LoadBestScoreTest, ::testing::ValuesIn(firstLineCases),
-    [](const ::testing::TestParamInfo<FirstLineCase>& row) {
-        std::string name = row.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+                         [](const ::testing::TestParamInfo<FirstLineCase>& row) {
+                             std::string name = row.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 class LoadBestScoreFileTest : public ::testing::Test {
 protected:
@@ -103,8 +103,7 @@ protected:
     highscore::ScoreHolder score;
 };
 
-TEST_F(LoadBestScoreFileTest, holderGetsTheTextWithCrLfBreaksAndTheFirstLineAsRead)
-{
+TEST_F(LoadBestScoreFileTest, holderGetsTheTextWithCrLfBreaksAndTheFirstLineAsRead) {
     writeFile("score.dat", "  42\nword\rlast\r\n\n");
     highscore::LoadBestScore(state, score);
     EXPECT_EQ(state.BestScore, 42);
@@ -112,23 +111,22 @@ TEST_F(LoadBestScoreFileTest, holderGetsTheTextWithCrLfBreaksAndTheFirstLineAsRe
     EXPECT_EQ(score.text, "  42\r\nword\r\nlast\r\n\r\n");
 }
 
-TEST_F(LoadBestScoreFileTest, missingFileOrDirectoryCannotBeOpened)
-{
-    EXPECT_EQ(errorMessageOf([&] { highscore::LoadBestScore(state, score); }), "ファイル score.dat は開けません");
+TEST_F(LoadBestScoreFileTest, missingFileOrDirectoryCannotBeOpened) {
+    EXPECT_EQ(errorMessageOf([&] { highscore::LoadBestScore(state, score); }),
+              "ファイル score.dat は開けません");
     std::filesystem::create_directory("score.dat");
-    EXPECT_EQ(errorMessageOf([&] { highscore::LoadBestScore(state, score); }), "ファイル score.dat は開けません");
+    EXPECT_EQ(errorMessageOf([&] { highscore::LoadBestScore(state, score); }),
+              "ファイル score.dat は開けません");
 }
 
-TEST_F(LoadBestScoreFileTest, symbolicLinkIsFollowed)
-{
+TEST_F(LoadBestScoreFileTest, symbolicLinkIsFollowed) {
     writeFile("real.dat", "77\r\n");
     std::filesystem::create_symlink("real.dat", "score.dat");
     highscore::LoadBestScore(state, score);
     EXPECT_EQ(state.BestScore, 77);
 }
 
-TEST_F(LoadBestScoreFileTest, unreadableFileCannotBeOpened)
-{
+TEST_F(LoadBestScoreFileTest, unreadableFileCannotBeOpened) {
     writeFile("score.dat", "100\r\n");
     std::filesystem::permissions("score.dat", std::filesystem::perms::owner_write);
     giveToUnprivilegedUser("score.dat");

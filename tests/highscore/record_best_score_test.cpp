@@ -1,13 +1,13 @@
 // Writing a new best score back into "score.dat" on real files, and keeping the rest of it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 
 #include "error_message.h"
-#include "score_directory.h"
 #include "high_score.h"
+#include "score_directory.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -16,13 +16,11 @@ namespace {
 
 class RecordBestScoreTest : public ::testing::Test {
 protected:
-    void load(const std::string& fileBytes)
-    {
+    void load(const std::string& fileBytes) {
         writeFile("score.dat", fileBytes);
         highscore::LoadBestScore(state, score);
     }
-    void finishGameWith(int32_t finalScore)
-    {
+    void finishGameWith(int32_t finalScore) {
         state.Score = finalScore;
         highscore::RecordBestScore(state, score);
     }
@@ -32,8 +30,7 @@ protected:
     highscore::ScoreHolder score;
 };
 
-TEST_F(RecordBestScoreTest, fileWithoutFinalLineBreakStaysWithoutOne)
-{
+TEST_F(RecordBestScoreTest, fileWithoutFinalLineBreakStaysWithoutOne) {
     load("100");
     finishGameWith(250);
     EXPECT_EQ(state.BestScore, 250);
@@ -41,25 +38,23 @@ TEST_F(RecordBestScoreTest, fileWithoutFinalLineBreakStaysWithoutOne)
     EXPECT_EQ(readFile("score.dat"), "250");
 }
 
-TEST_F(RecordBestScoreTest, onlyTheFirstLineChangesAndLineBreaksAreWrittenAsCrLf)
-{
+TEST_F(RecordBestScoreTest, onlyTheFirstLineChangesAndLineBreaksAreWrittenAsCrLf) {
     load("  42\nword\n");
     EXPECT_EQ(state.BestScore, 42);
     finishGameWith(99);
     EXPECT_EQ(readFile("score.dat"), "99\r\nword\r\n");
 }
 
-TEST_F(RecordBestScoreTest, laterLinesInCodePage932ComeBackByteForByte)
-{
+TEST_F(RecordBestScoreTest, laterLinesInCodePage932ComeBackByteForByte) {
     // Second bytes 0x5C and 0x7C and the A0-DF half-width range must pass through untouched.
-    const std::string laterLines = "\x83\x5C\x83\x74\x83\x67\r\n\x95\x5C\x8E\xA6\xB1\xB2\r\n\x82\xA0\x82\xA2\x88\x9F";
+    const std::string laterLines =
+        "\x83\x5C\x83\x74\x83\x67\r\n\x95\x5C\x8E\xA6\xB1\xB2\r\n\x82\xA0\x82\xA2\x88\x9F";
     load("10\r\n" + laterLines);
     finishGameWith(11);
     EXPECT_EQ(readFile("score.dat"), "11\r\n" + laterLines);
 }
 
-TEST_F(RecordBestScoreTest, secondRecordReplacesTheFirstAndKeepsTheLinesReadAtStartUp)
-{
+TEST_F(RecordBestScoreTest, secondRecordReplacesTheFirstAndKeepsTheLinesReadAtStartUp) {
     load("5\r\nkept\r\n");
     finishGameWith(30);
     // Another program's change during the run is not noticed and is replaced.
@@ -69,8 +64,7 @@ TEST_F(RecordBestScoreTest, secondRecordReplacesTheFirstAndKeepsTheLinesReadAtSt
     EXPECT_EQ(state.BestScore, 31);
 }
 
-TEST_F(RecordBestScoreTest, onlyAGreaterScoreIsRecorded)
-{
+TEST_F(RecordBestScoreTest, onlyAGreaterScoreIsRecorded) {
     load("-1\r\nx");
     finishGameWith(0);
     EXPECT_EQ(readFile("score.dat"), "0\r\nx");
@@ -83,15 +77,13 @@ TEST_F(RecordBestScoreTest, onlyAGreaterScoreIsRecorded)
     EXPECT_EQ(state.BestScore, 0);
 }
 
-TEST_F(RecordBestScoreTest, hexadecimalOrPaddedFirstLineIsWrittenBackAsPlainDecimal)
-{
+TEST_F(RecordBestScoreTest, hexadecimalOrPaddedFirstLineIsWrittenBackAsPlainDecimal) {
     load("  $10\r\nrest");
     finishGameWith(17);
     EXPECT_EQ(readFile("score.dat"), "17\r\nrest");
 }
 
-TEST_F(RecordBestScoreTest, recordedFileReadsBackToTheSameHolder)
-{
+TEST_F(RecordBestScoreTest, recordedFileReadsBackToTheSameHolder) {
     load("3\nline\rother\r\n\x82\xA0");
     finishGameWith(4000);
     const highscore::ScoreHolder written = score;
@@ -103,8 +95,7 @@ TEST_F(RecordBestScoreTest, recordedFileReadsBackToTheSameHolder)
     EXPECT_EQ(nextScore.BestScoreText, "4000");
 }
 
-TEST_F(RecordBestScoreTest, fileThatDisappearedDuringTheRunIsCreatedAgain)
-{
+TEST_F(RecordBestScoreTest, fileThatDisappearedDuringTheRunIsCreatedAgain) {
     load("1\r\nrest");
     fs::remove("score.dat");
     finishGameWith(2);
@@ -112,17 +103,18 @@ TEST_F(RecordBestScoreTest, fileThatDisappearedDuringTheRunIsCreatedAgain)
     EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"});
 }
 
-TEST_F(RecordBestScoreTest, permissionBitsOfTheFileAreKept)
-{
+TEST_F(RecordBestScoreTest, permissionBitsOfTheFileAreKept) {
     load("1");
-    fs::permissions("score.dat", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions("score.dat",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     finishGameWith(2);
-    EXPECT_EQ(fs::status("score.dat").permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"}) << "no temporary file is left";
+    EXPECT_EQ(fs::status("score.dat").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"})
+        << "no temporary file is left";
 }
 
-TEST_F(RecordBestScoreTest, symbolicLinkStaysAndTheFileItPointsToIsReplaced)
-{
+TEST_F(RecordBestScoreTest, symbolicLinkStaysAndTheFileItPointsToIsReplaced) {
     fs::create_directory("data");
     writeFile("data/best.txt", "8\r\nrest");
     fs::create_symlink("data/best.txt", "score.dat");
@@ -134,8 +126,7 @@ TEST_F(RecordBestScoreTest, symbolicLinkStaysAndTheFileItPointsToIsReplaced)
     EXPECT_EQ(directoryEntries("data"), std::vector<std::string>{"best.txt"});
 }
 
-TEST_F(RecordBestScoreTest, chainOfRelativeLinksIsFollowedFromEachLinksOwnFolder)
-{
+TEST_F(RecordBestScoreTest, chainOfRelativeLinksIsFollowedFromEachLinksOwnFolder) {
     fs::create_directories("a/b");
     writeFile("a/b/real", "1");
     fs::create_symlink("b/real", "a/link");

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "error_message.h"
-#include "score_directory.h"
 #include "high_score.h"
+#include "score_directory.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -19,14 +19,14 @@ const std::string writeError = "ストリームへの書き込みエラー";
 
 // Loads "score.dat", ends a game with finalScore and tells what happened, in a form that
 // can travel back from a child process.
-std::string recordAndDescribe(int32_t finalScore)
-{
+std::string recordAndDescribe(int32_t finalScore) {
     rules::GameState state;
     highscore::ScoreHolder score;
     highscore::LoadBestScore(state, score);
     state.Score = finalScore;
     const std::string message = errorMessageOf([&] { highscore::RecordBestScore(state, score); });
-    return message + "|" + std::to_string(state.BestScore) + "|" + score.BestScoreText + "|" + score.text;
+    return message + "|" + std::to_string(state.BestScore) + "|" + score.BestScoreText + "|" +
+           score.text;
 }
 
 class RecordFailureTest : public ::testing::Test {
@@ -35,45 +35,42 @@ protected:
     ScoreDirectory directory;
 };
 
-TEST_F(RecordFailureTest, readOnlyFileIsLeftUnchanged)
-{
+TEST_F(RecordFailureTest, readOnlyFileIsLeftUnchanged) {
     writeFile("score.dat", oldBytes);
-    fs::permissions("score.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions("score.dat",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     giveToUnprivilegedUser("score.dat");
     giveToUnprivilegedUser(directory.path());  // the folder itself would allow a replacement
     EXPECT_EQ(runAsUnprivileged([] { return recordAndDescribe(200); }),
-        cannotCreate + "|200|200|200\r\nkeep this\r\n");
+              cannotCreate + "|200|200|200\r\nkeep this\r\n");
     EXPECT_EQ(readFile("score.dat"), oldBytes);
     EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"});
 }
 
-TEST_F(RecordFailureTest, folderWithoutWriteAccessLeavesTheFileUnchanged)
-{
+TEST_F(RecordFailureTest, folderWithoutWriteAccessLeavesTheFileUnchanged) {
     writeFile("score.dat", oldBytes);
     giveToUnprivilegedUser("score.dat");  // the file itself is writable
     giveToUnprivilegedUser(directory.path());
     fs::permissions(directory.path(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(runAsUnprivileged([] { return recordAndDescribe(200); }),
-        cannotCreate + "|200|200|200\r\nkeep this\r\n");
+              cannotCreate + "|200|200|200\r\nkeep this\r\n");
     fs::permissions(directory.path(), fs::perms::owner_all);
     EXPECT_EQ(readFile("score.dat"), oldBytes);
     EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"});
 }
 
-TEST_F(RecordFailureTest, writeThatFailsPartWayLeavesTheOldFileAndNoTemporaryFile)
-{
+TEST_F(RecordFailureTest, writeThatFailsPartWayLeavesTheOldFileAndNoTemporaryFile) {
     // The new text is larger than the child may write, so the write stops in the middle.
     const std::string longLine(4000, 'x');
     const std::string bytes = "100\r\n" + longLine;
     writeFile("score.dat", bytes);
     EXPECT_EQ(runWithFileSizeLimit(1000, [] { return recordAndDescribe(200); }),
-        writeError + "|200|200|200\r\n" + longLine);
+              writeError + "|200|200|200\r\n" + longLine);
     EXPECT_EQ(readFile("score.dat"), bytes);
     EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"});
 }
 
-TEST_F(RecordFailureTest, laterGameWritesTheWholeTextAgainAfterAFailure)
-{
+TEST_F(RecordFailureTest, laterGameWritesTheWholeTextAgainAfterAFailure) {
     writeFile("score.dat", oldBytes);
     rules::GameState state;
     highscore::ScoreHolder score;
@@ -94,8 +91,7 @@ TEST_F(RecordFailureTest, laterGameWritesTheWholeTextAgainAfterAFailure)
     EXPECT_EQ(readFile("score.dat"), "151\r\nkeep this\r\n");
 }
 
-TEST_F(RecordFailureTest, loopOfSymbolicLinksCannotBeCreated)
-{
+TEST_F(RecordFailureTest, loopOfSymbolicLinksCannotBeCreated) {
     writeFile("score.dat", oldBytes);
     rules::GameState state;
     highscore::ScoreHolder score;
@@ -108,8 +104,7 @@ TEST_F(RecordFailureTest, loopOfSymbolicLinksCannotBeCreated)
     EXPECT_EQ(directoryEntries("."), (std::vector<std::string>{"other", "score.dat"}));
 }
 
-TEST_F(RecordFailureTest, danglingSymbolicLinkGetsItsFileCreated)
-{
+TEST_F(RecordFailureTest, danglingSymbolicLinkGetsItsFileCreated) {
     writeFile("score.dat", oldBytes);
     rules::GameState state;
     highscore::ScoreHolder score;

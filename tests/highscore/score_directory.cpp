@@ -1,15 +1,15 @@
 #include "score_directory.h"
 
-#include <algorithm>
-#include <csignal>
-#include <cstdlib>
-#include <fstream>
 #include <grp.h>
-#include <iterator>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,9 @@ namespace testing_support {
 
 namespace {
 
-bool isRoot()
-{
-    return ::geteuid() == 0;
-}
+bool isRoot() { return ::geteuid() == 0; }
 
-const passwd& unprivilegedUser()
-{
+const passwd& unprivilegedUser() {
     const passwd* user = ::getpwnam("nobody");
     if (user == nullptr) {
         ADD_FAILURE() << "the permission tests need the user nobody";
@@ -34,8 +30,8 @@ const passwd& unprivilegedUser()
 
 // Child side: runs the step and writes its result to the pipe; the exit code tells the parent
 // whether it got that far. Nothing of gtest runs in the child.
-[[noreturn]] void runChild(int out, const std::function<void()>& prepare, const std::function<std::string()>& step)
-{
+[[noreturn]] void runChild(int out, const std::function<void()>& prepare,
+                           const std::function<std::string()>& step) {
     prepare();
     const std::string result = step();
     std::string_view rest = result;
@@ -48,8 +44,8 @@ const passwd& unprivilegedUser()
     ::_exit(0);
 }
 
-std::string runInChild(const std::function<void()>& prepare, const std::function<std::string()>& step)
-{
+std::string runInChild(const std::function<void()>& prepare,
+                       const std::function<std::string()>& step) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) {
         ADD_FAILURE() << "pipe failed";
@@ -68,15 +64,15 @@ std::string runInChild(const std::function<void()>& prepare, const std::function
         result.append(buffer, static_cast<size_t>(length));
     ::close(pipeEnds[0]);
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
         ADD_FAILURE() << "the child process did not finish its step (status " << status << ")";
     return result;
 }
 
 }  // namespace
 
-ScoreDirectory::ScoreDirectory() : previous_(std::filesystem::current_path())
-{
+ScoreDirectory::ScoreDirectory() : previous_(std::filesystem::current_path()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "score-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
@@ -84,33 +80,30 @@ ScoreDirectory::ScoreDirectory() : previous_(std::filesystem::current_path())
     std::filesystem::current_path(path_);
 }
 
-ScoreDirectory::~ScoreDirectory()
-{
+ScoreDirectory::~ScoreDirectory() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
     // A test may have left the folder read-only.
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
 }
 
-void writeFile(const std::filesystem::path& path, const std::string& bytes)
-{
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << bytes;
     if (!file.flush())
         ADD_FAILURE() << "could not write " << path;
 }
 
-std::string readFile(const std::filesystem::path& path)
-{
+std::string readFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         ADD_FAILURE() << "could not read " << path;
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> directoryEntries(const std::filesystem::path& directory)
-{
+std::vector<std::string> directoryEntries(const std::filesystem::path& directory) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(directory))
         names.push_back(entry.path().filename().string());
@@ -118,8 +111,7 @@ std::vector<std::string> directoryEntries(const std::filesystem::path& directory
     return names;
 }
 
-void giveToUnprivilegedUser(const std::filesystem::path& path)
-{
+void giveToUnprivilegedUser(const std::filesystem::path& path) {
     if (!isRoot())
         return;
     const passwd& user = unprivilegedUser();
@@ -127,21 +119,19 @@ void giveToUnprivilegedUser(const std::filesystem::path& path)
         ADD_FAILURE() << "could not hand " << path << " to nobody";
 }
 
-std::string runAsUnprivileged(const std::function<std::string()>& step)
-{
+std::string runAsUnprivileged(const std::function<std::string()>& step) {
     const bool dropPrivileges = isRoot();
     const passwd user = dropPrivileges ? unprivilegedUser() : passwd{};
     return runInChild(
         [&] {
-            if (dropPrivileges
-                && (::setgroups(0, nullptr) != 0 || ::setgid(user.pw_gid) != 0 || ::setuid(user.pw_uid) != 0))
+            if (dropPrivileges && (::setgroups(0, nullptr) != 0 || ::setgid(user.pw_gid) != 0 ||
+                                   ::setuid(user.pw_uid) != 0))
                 ::_exit(2);
         },
         step);
 }
 
-std::string runWithFileSizeLimit(size_t maxFileBytes, const std::function<std::string()>& step)
-{
+std::string runWithFileSizeLimit(size_t maxFileBytes, const std::function<std::string()>& step) {
     return runInChild(
         [&] {
             std::signal(SIGXFSZ, SIG_IGN);

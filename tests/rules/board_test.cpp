@@ -17,9 +17,12 @@ TEST(InitGameState, WritesTheTwentySixBorderCellsAndLeavesEverythingElseZero) {
     for (int32_t c = 0; c < BoardColumns; ++c) {
         for (int32_t r = 0; r < BoardRows; ++r) {
             int32_t expected = CellEmpty;
-            if (r <= WellBottom && (c == 0 || c == 7)) expected = WallSide;
-            if (r == FloorRow) expected = c == 0 ? WallFloorLeft : c == 7 ? WallFloorRight : WallFloor;
-            if (expected != CellEmpty) ++borderCells;
+            if (r <= WellBottom && (c == 0 || c == 7))
+                expected = WallSide;
+            if (r == FloorRow)
+                expected = c == 0 ? WallFloorLeft : c == 7 ? WallFloorRight : WallFloor;
+            if (expected != CellEmpty)
+                ++borderCells;
             EXPECT_EQ(s.Board[c][r], expected) << "Board(" << c << ", " << r << ")";
         }
     }
@@ -35,9 +38,12 @@ TEST(InitGameState, WritesTheTwentySixBorderCellsAndLeavesEverythingElseZero) {
     GameState zero;
     zero.InitGameState();
     for (int32_t c = 0; c < BoardColumns; ++c)
-        for (int32_t r = 0; r < BoardRows; ++r) zero.Board[c][r] = CellEmpty;
-    for (int32_t& flag : zero.VaseFlag) flag = 0;
-    for (int32_t i = 0; i < 4; ++i) zero.DirDX[i] = zero.DirDY[i] = 0;
+        for (int32_t r = 0; r < BoardRows; ++r)
+            zero.Board[c][r] = CellEmpty;
+    for (int32_t& flag : zero.VaseFlag)
+        flag = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        zero.DirDX[i] = zero.DirDY[i] = 0;
     zero.Random = GameState{}.Random;
     EXPECT_TRUE(sameState(zero, GameState{}));
     EXPECT_EQ(s.Mode, ModeTitle);
@@ -144,8 +150,9 @@ TEST(StartGame, DrawsTheFallingColumnThenTheNextOneTopToBottom) {
 
     GameState reference;
     reference.seedRandom(99);
-    const int32_t draws[6] = {reference.RandomColor(), reference.RandomColor(), reference.RandomColor(),
-                              reference.RandomColor(), reference.RandomColor(), reference.RandomColor()};
+    const int32_t draws[6] = {reference.RandomColor(), reference.RandomColor(),
+                              reference.RandomColor(), reference.RandomColor(),
+                              reference.RandomColor(), reference.RandomColor()};
     EXPECT_EQ(s.Piece[0], draws[0]);
     EXPECT_EQ(s.Piece[1], draws[1]);
     EXPECT_EQ(s.Piece[2], draws[2]);
@@ -162,9 +169,11 @@ TEST(StartGame, ASecondGameGoesOnWithTheSequenceOfTheFirst) {
 
     GameState reference;
     reference.seedRandom(5);
-    for (int32_t i = 0; i < 6; ++i) reference.RandomColor();
-    const int32_t draws[6] = {reference.RandomColor(), reference.RandomColor(), reference.RandomColor(),
-                              reference.RandomColor(), reference.RandomColor(), reference.RandomColor()};
+    for (int32_t i = 0; i < 6; ++i)
+        reference.RandomColor();
+    const int32_t draws[6] = {reference.RandomColor(), reference.RandomColor(),
+                              reference.RandomColor(), reference.RandomColor(),
+                              reference.RandomColor(), reference.RandomColor()};
     EXPECT_EQ((std::array{s.Piece[0], s.Piece[1], s.Piece[2], s.NextPiece[0], s.NextPiece[1],
                           s.NextPiece[2]}),
               (std::array{draws[0], draws[1], draws[2], draws[3], draws[4], draws[5]}));
@@ -176,8 +185,10 @@ TEST(seedRandom, ReplaysAWholeGame) {
         s.seedRandom(2024);
         s.PressKey(KeyEnter);
         for (int32_t i = 0; i < 20000 && s.Mode == ModePlaying; ++i) {
-            if (i % 7 == 0) s.PressKey(KeyDown);
-            if (i % 11 == 0) s.PressKey(i % 22 == 0 ? KeyLeft : KeyRight);
+            if (i % 7 == 0)
+                s.PressKey(KeyDown);
+            if (i % 11 == 0)
+                s.PressKey(i % 22 == 0 ? KeyLeft : KeyRight);
             if (i % 13 == 0) {
                 s.PressKey(KeyUp);
                 s.ReleaseKey(KeyUp);

@@ -9,14 +9,23 @@
 namespace rules::test {
 namespace {
 
-enum class Situation { Title, GameOver, Falling, LandingCleared, AfterCollapse, ChainCleared, CascadeEnd };
-constexpr std::array AllSituations = {Situation::Title,          Situation::GameOver,
-                                      Situation::Falling,        Situation::LandingCleared,
-                                      Situation::AfterCollapse,  Situation::ChainCleared,
+enum class Situation {
+    Title,
+    GameOver,
+    Falling,
+    LandingCleared,
+    AfterCollapse,
+    ChainCleared,
+    CascadeEnd
+};
+constexpr std::array AllSituations = {Situation::Title,         Situation::GameOver,
+                                      Situation::Falling,       Situation::LandingCleared,
+                                      Situation::AfterCollapse, Situation::ChainCleared,
                                       Situation::CascadeEnd};
 
 const char* nameOf(Situation situation) {
-    constexpr const char* names[] = {"title", "game over", "(0, 0)", "(0, 1)", "(1, 0)", "(1, 1)", "(2, 0)"};
+    constexpr const char* names[] = {"title",  "game over", "(0, 0)", "(0, 1)",
+                                     "(1, 0)", "(1, 1)",    "(2, 0)"};
     return names[static_cast<int>(situation)];
 }
 
@@ -29,7 +38,8 @@ GameState inSituation(Situation situation) {
     s.Piece[1] = VaseRed;
     s.Piece[2] = VaseBlue;
     s.MoveDir = DirDown;
-    const bool markers = situation == Situation::LandingCleared || situation == Situation::ChainCleared;
+    const bool markers =
+        situation == Situation::LandingCleared || situation == Situation::ChainCleared;
     setWell(s, {"......", "......", "......", "......", "......", "......", "......", "R....Y",
                 markers ? "GB**RB" : "GB..RB"});
     switch (situation) {
@@ -38,8 +48,15 @@ GameState inSituation(Situation situation) {
     case Situation::Falling: break;
     case Situation::LandingCleared: s.Clearing = 1; break;
     case Situation::AfterCollapse: s.CascadePhase = 1; break;
-    case Situation::ChainCleared: s.CascadePhase = 1; s.Clearing = 1; s.Chain = 2; break;
-    case Situation::CascadeEnd: s.CascadePhase = 2; s.Chain = 2; break;
+    case Situation::ChainCleared:
+        s.CascadePhase = 1;
+        s.Clearing = 1;
+        s.Chain = 2;
+        break;
+    case Situation::CascadeEnd:
+        s.CascadePhase = 2;
+        s.Chain = 2;
+        break;
     }
     return s;
 }
@@ -52,9 +69,18 @@ GameState expectedAfter(const GameState& before, Effect effect) {
     case Effect::None: break;
     case Effect::Start: s.StartGame(); break;
     case Effect::ToTitle: s.Mode = ModeTitle; break;
-    case Effect::Left: s.PieceX -= 1; s.MoveDir = DirLeft; break;
-    case Effect::Right: s.PieceX += 1; s.MoveDir = DirRight; break;
-    case Effect::Down: s.PieceY += 1; s.MoveDir = DirDown; break;
+    case Effect::Left:
+        s.PieceX -= 1;
+        s.MoveDir = DirLeft;
+        break;
+    case Effect::Right:
+        s.PieceX += 1;
+        s.MoveDir = DirRight;
+        break;
+    case Effect::Down:
+        s.PieceY += 1;
+        s.MoveDir = DirDown;
+        break;
     case Effect::Rotate:
         s.Piece[0] = before.Piece[1];
         s.Piece[1] = before.Piece[2];
@@ -89,7 +115,8 @@ TEST_P(KeyTable, ActsOnlyWhereEveryConditionHolds) {
 }
 
 using E = Effect;
-constexpr std::array<Effect, 7> Ignored = {E::None, E::None, E::None, E::None, E::None, E::None, E::None};
+constexpr std::array<Effect, 7> Ignored = {E::None, E::None, E::None, E::None,
+                                           E::None, E::None, E::None};
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(PressKey, KeyTable, testing::Values(
@@ -195,8 +222,10 @@ INSTANTIATE_TEST_SUITE_P(PressKey, Moves, testing::Values(
 TEST(PressKey, HeldUpRotatesOncePerPress) {
     GameState s = newGame();
     const std::array start = {s.Piece[0], s.Piece[1], s.Piece[2]};
-    for (int32_t repeat = 0; repeat < 5; ++repeat) s.PressKey(KeyUp);
-    EXPECT_EQ((std::array{s.Piece[0], s.Piece[1], s.Piece[2]}), (std::array{start[1], start[2], start[0]}));
+    for (int32_t repeat = 0; repeat < 5; ++repeat)
+        s.PressKey(KeyUp);
+    EXPECT_EQ((std::array{s.Piece[0], s.Piece[1], s.Piece[2]}),
+              (std::array{start[1], start[2], start[0]}));
     EXPECT_EQ(s.RotateHeld, 1);
 
     s.ReleaseKey(KeyUp);
@@ -227,7 +256,8 @@ TEST(PressKey, UpRefusedDuringACascadeLeavesTheLatchOpen) {
     ASSERT_EQ(s.CascadePhase, 0);
     s.PressKey(KeyUp);
     EXPECT_EQ(s.RotateHeld, 1);
-    EXPECT_EQ((std::array{s.Piece[0], s.Piece[1], s.Piece[2]}), (std::array{start[1], start[2], start[0]}));
+    EXPECT_EQ((std::array{s.Piece[0], s.Piece[1], s.Piece[2]}),
+              (std::array{start[1], start[2], start[0]}));
 }
 
 struct EndingMove {
@@ -254,7 +284,8 @@ TEST_P(EndingMoves, EndTheGameWithoutMovingWhenASpawnCellIsTaken) {
     GameState expected = before;
     expected.Mode = ModeGameOver;
     expected.MoveDir = c.moveDir;
-    if (c.key == KeyUp) expected.RotateHeld = 1;  // until Up is released
+    if (c.key == KeyUp)
+        expected.RotateHeld = 1;  // until Up is released
     EXPECT_TRUE(sameState(s, expected));
 }
 

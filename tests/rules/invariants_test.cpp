@@ -50,8 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "a play cell holds an invalid code"},
         FaultCase{"MarkerWithoutClearing", [](GameState& s) { s.Board[1][8] = CellCleared; },
                   "CellCleared on the board while Clearing is 0"},
-        FaultCase{"FloatingVase", [](GameState& s) { s.Board[6][3] = VaseBlue; }, "a column is not packed"},
-        FaultCase{"CascadeEndWithMarkers", [](GameState& s) { s.CascadePhase = 2; s.Clearing = 1; },
+        FaultCase{"FloatingVase", [](GameState& s) { s.Board[6][3] = VaseBlue; },
+                  "a column is not packed"},
+        FaultCase{"CascadeEndWithMarkers",
+                  [](GameState& s) {
+                      s.CascadePhase = 2;
+                      s.Clearing = 1;
+                  },
                   "CascadePhase 2 with Clearing 1"},
         FaultCase{"TickCountPastTheWait", [](GameState& s) { s.TickCount = 16; },
                   "TickCount above FallInterval"},
@@ -59,7 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"LevelBehindTotalCleared", [](GameState& s) { s.TotalCleared = 15; },
                   "Level does not follow TotalCleared"},
         FaultCase{"PieceInTheWall", [](GameState& s) { s.PieceX = 7; }, "PieceX outside 1 to 6"},
-        FaultCase{"PieceInsideAStack", [](GameState& s) { s.PieceX = 3; s.PieceY = 5; },
+        FaultCase{"PieceInsideAStack",
+                  [](GameState& s) {
+                      s.PieceX = 3;
+                      s.PieceY = 5;
+                  },
                   "the falling piece overlaps the board"}),
     caseName<FaultCase>);
 

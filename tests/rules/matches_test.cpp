@@ -163,8 +163,8 @@ TEST(CheckMatches, ALandingWithoutLineLeavesTheBoardAndTheCounters) {
 
 TEST(CheckMatches, CapsTheScoreAt9999AndKeepsCountingCleared) {
     GameState s = newGame();
-    const WellPicture line = {"......", "......", "......", "......", "......", "......",
-                              "......", "......", "GGG..."};
+    const WellPicture line = {"......", "......", "......", "......", "......",
+                              "......", "......", "......", "GGG..."};
     setWell(s, line);
     s.Score = 9995;
     s.CascadePhase = 1;  // the first chain link: Chain becomes 2, so the line is worth 6
@@ -197,14 +197,14 @@ TEST_P(LevelTable, FollowsTotalCleared) {
     EXPECT_EQ(s.FallInterval, c.baseInterval);
 }
 
-INSTANTIATE_TEST_SUITE_P(CheckMatches, LevelTable,
-                         testing::Values(LevelCase{0, 1, 15}, LevelCase{14, 1, 15}, LevelCase{15, 2, 14},
-                                         LevelCase{29, 2, 14}, LevelCase{30, 3, 13},
-                                         LevelCase{195, 14, 2}, LevelCase{209, 14, 2},
-                                         LevelCase{210, 15, 1}, LevelCase{224, 15, 1},
-                                         LevelCase{225, 16, 1}, LevelCase{15 * 9998 - 1, 9998, 1},
-                                         LevelCase{15 * 9998, 9999, 1}, LevelCase{15 * 9999, 9999, 1},
-                                         LevelCase{2000000000, 9999, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    CheckMatches, LevelTable,
+    testing::Values(LevelCase{0, 1, 15}, LevelCase{14, 1, 15}, LevelCase{15, 2, 14},
+                    LevelCase{29, 2, 14}, LevelCase{30, 3, 13}, LevelCase{195, 14, 2},
+                    LevelCase{209, 14, 2}, LevelCase{210, 15, 1}, LevelCase{224, 15, 1},
+                    LevelCase{225, 16, 1}, LevelCase{15 * 9998 - 1, 9998, 1},
+                    LevelCase{15 * 9998, 9999, 1}, LevelCase{15 * 9999, 9999, 1},
+                    LevelCase{2000000000, 9999, 1}));
 
 TEST(CheckMatches, ThreeClearedFrom14ReachLevel2) {
     GameState s = newGame();

@@ -32,8 +32,8 @@ struct TimelineCase {
     std::string name;
     WellPicture before;
     std::array<int32_t, 3> piece;
-    int32_t pieceY;        // the piece in column 3 lands on the coming step
-    int32_t totalCleared;  // before the landing
+    int32_t pieceY;           // the piece in column 3 lands on the coming step
+    int32_t totalCleared;     // before the landing
     std::vector<Step> steps;  // the last one is the new piece's first drop
     WellPicture after;
     int32_t scoreAdded, clearedAdded;
@@ -48,7 +48,8 @@ TEST_P(Timeline, RunsEachStepOnItsTick) {
     GameState s = newGame();
     setWell(s, c.before);
     s.TotalCleared = c.totalCleared;
-    for (int32_t k = 0; k < 3; ++k) s.Piece[k] = c.piece[static_cast<size_t>(k)];
+    for (int32_t k = 0; k < 3; ++k)
+        s.Piece[k] = c.piece[static_cast<size_t>(k)];
     s.PieceY = c.pieceY;
     dueNow(s);
 
@@ -57,7 +58,8 @@ TEST_P(Timeline, RunsEachStepOnItsTick) {
         ASSERT_TRUE(s.SequencerStep());
         if (s.TickCount == 0)
             steps.push_back({tick, s.CascadePhase, s.Clearing, s.FallInterval, s.Chain});
-        if (tick > 0 && s.PieceY == 1) break;  // the new piece has dropped
+        if (tick > 0 && s.PieceY == 1)
+            break;  // the new piece has dropped
         // The new piece waits at column 3, row 0 for the cascade to end.
         if (tick > 0) {
             ASSERT_EQ(s.PieceY, 0) << "tick " << tick;
@@ -179,8 +181,9 @@ TEST_P(Landing, WritesThePieceJustAboveTheFloorOrTheStack) {
     EXPECT_EQ(s.PieceY, 0);
     EXPECT_EQ((std::array{s.Piece[0], s.Piece[1], s.Piece[2]}),
               (std::array{VaseGreen, VaseBlue, VaseRed}));
-    EXPECT_EQ((std::array{s.NextPiece[0], s.NextPiece[1], s.NextPiece[2]}),
-              (std::array{reference.RandomColor(), reference.RandomColor(), reference.RandomColor()}));
+    EXPECT_EQ(
+        (std::array{s.NextPiece[0], s.NextPiece[1], s.NextPiece[2]}),
+        (std::array{reference.RandomColor(), reference.RandomColor(), reference.RandomColor()}));
     EXPECT_EQ(s.Mode, ModePlaying);
 }
 
@@ -200,7 +203,8 @@ const LandingCase LandingCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(SequencerStep, Landing, testing::ValuesIn(LandingCases), caseName<LandingCase>);
+INSTANTIATE_TEST_SUITE_P(SequencerStep, Landing, testing::ValuesIn(LandingCases),
+                         caseName<LandingCase>);
 
 // A landing that fills the spawn cells does not end the game; the new piece's first fall step
 // does, and still lands it over the taken cells and scores that landing.
@@ -232,13 +236,14 @@ TEST(SequencerStep, TheFallStepEndsTheGameAndLandsTheLastPieceOverTheSpawnCells)
     EXPECT_EQ(s.NextPiece[0], reference.RandomColor());
 
     const GameState over = s;
-    for (int32_t tick = 0; tick < 30; ++tick) EXPECT_FALSE(s.SequencerStep());
+    for (int32_t tick = 0; tick < 30; ++tick)
+        EXPECT_FALSE(s.SequencerStep());
     EXPECT_TRUE(sameState(s, over));
 }
 
 struct HaltCase {
     std::string name;
-    uint16_t key;       // what leaves play, after the set-up below
+    uint16_t key;  // what leaves play, after the set-up below
     int32_t mode;
 };
 
@@ -256,12 +261,15 @@ TEST_P(Halted, TicksChangeNothingOutsidePlay) {
     s.Clearing = 1;
     s.Chain = 2;
     s.TickCount = 14;
-    if (c.mode == ModeGameOver) s.Mode = ModeGameOver;
-    else s.PressKey(c.key);
+    if (c.mode == ModeGameOver)
+        s.Mode = ModeGameOver;
+    else
+        s.PressKey(c.key);
     ASSERT_EQ(s.Mode, c.mode);
 
     const GameState before = s;
-    for (int32_t tick = 0; tick < 40; ++tick) EXPECT_FALSE(s.SequencerStep());
+    for (int32_t tick = 0; tick < 40; ++tick)
+        EXPECT_FALSE(s.SequencerStep());
     EXPECT_TRUE(sameState(s, before));
 }
 

@@ -7,9 +7,9 @@
 #include <new>
 #include <random>
 
+#include "allocation_counter.h"
 #include "invariants.h"
 #include "well.h"
-#include "allocation_counter.h"
 
 namespace rules::test {
 namespace {
@@ -32,7 +32,8 @@ struct Op {
 
 // Keys the rules ignore, pressed and released now and then.
 constexpr uint16_t OtherKeys[] = {0, 12, 16, 17, 32, 41, 47, 49, 65, 95, 97, 255, 65535};
-constexpr uint16_t AnyKey[] = {KeyEnter, KeyLeft, KeyUp, KeyRight, KeyDown, KeyZero, KeyPadZero, 16, 65};
+constexpr uint16_t AnyKey[] = {KeyEnter, KeyLeft,    KeyUp, KeyRight, KeyDown,
+                               KeyZero,  KeyPadZero, 16,    65};
 
 // Mostly ticks and moves; Enter often enough that a new game soon follows the last, and the
 // 0 keys rarely enough that most games run until the well fills. A quiet game is nearly all
@@ -40,15 +41,24 @@ constexpr uint16_t AnyKey[] = {KeyEnter, KeyLeft, KeyUp, KeyRight, KeyDown, KeyZ
 Op nextOp(std::mt19937& driver, bool quiet) {
     const auto roll = static_cast<uint32_t>(driver() % 10000);
     const auto pick = static_cast<uint32_t>(driver());
-    if (roll < (quiet ? 9900u : 6200u)) return {OpKind::Tick, 0};
-    if (roll < 7200) return {OpKind::Press, KeyDown};
-    if (roll < 7800) return {OpKind::Press, KeyLeft};
-    if (roll < 8400) return {OpKind::Press, KeyRight};
-    if (roll < 8900) return {OpKind::Press, KeyUp};
-    if (roll < 9400) return {OpKind::Release, KeyUp};
-    if (roll < 9600) return {OpKind::Press, KeyEnter};
-    if (roll < 9800) return {OpKind::Press, OtherKeys[pick % std::size(OtherKeys)]};
-    if (roll < 9996) return {OpKind::Release, AnyKey[pick % std::size(AnyKey)]};
+    if (roll < (quiet ? 9900u : 6200u))
+        return {OpKind::Tick, 0};
+    if (roll < 7200)
+        return {OpKind::Press, KeyDown};
+    if (roll < 7800)
+        return {OpKind::Press, KeyLeft};
+    if (roll < 8400)
+        return {OpKind::Press, KeyRight};
+    if (roll < 8900)
+        return {OpKind::Press, KeyUp};
+    if (roll < 9400)
+        return {OpKind::Release, KeyUp};
+    if (roll < 9600)
+        return {OpKind::Press, KeyEnter};
+    if (roll < 9800)
+        return {OpKind::Press, OtherKeys[pick % std::size(OtherKeys)]};
+    if (roll < 9996)
+        return {OpKind::Release, AnyKey[pick % std::size(AnyKey)]};
     return {OpKind::Press, roll < 9998 ? KeyZero : KeyPadZero};
 }
 
@@ -73,7 +83,8 @@ TEST(Soak, AMillionRandomOperationsKeepEveryInvariantAndAllocateNothing) {
         const int32_t modeBefore = s.Mode;
         if (op.kind == OpKind::Tick) {
             if (modeBefore == ModePlaying) {
-                if (!s.SequencerStep()) FAIL() << "a tick in play asked for no frame, op " << i;
+                if (!s.SequencerStep())
+                    FAIL() << "a tick in play asked for no frame, op " << i;
             } else {
                 const GameState before = s;
                 if (s.SequencerStep() || !sameState(s, before))
@@ -86,8 +97,8 @@ TEST(Soak, AMillionRandomOperationsKeepEveryInvariantAndAllocateNothing) {
         }
 
         if (const char* fault = checkInvariants(s))
-            FAIL() << fault << ", after op " << i << " (kind " << static_cast<int>(op.kind) << ", key "
-                   << op.key << ")" << well(s);
+            FAIL() << fault << ", after op " << i << " (kind " << static_cast<int>(op.kind)
+                   << ", key " << op.key << ")" << well(s);
 
         if (modeBefore != ModePlaying && s.Mode == ModePlaying) {
             ++started;
@@ -95,12 +106,16 @@ TEST(Soak, AMillionRandomOperationsKeepEveryInvariantAndAllocateNothing) {
         }
         if (modeBefore == ModePlaying && s.Mode == ModeGameOver)
             ++(op.kind == OpKind::Tick ? endedByFall : endedByMove);
-        if (modeBefore == ModePlaying && s.Mode == ModeTitle) ++abandoned;
+        if (modeBefore == ModePlaying && s.Mode == ModeTitle)
+            ++abandoned;
         if (s.Mode == ModePlaying) {
             cascadeStates[s.CascadePhase][s.Clearing] = true;
-            if (s.Chain > maxChain) maxChain = s.Chain;
-            if (s.Score > maxScore) maxScore = s.Score;
-            if (s.Level > maxLevel) maxLevel = s.Level;
+            if (s.Chain > maxChain)
+                maxChain = s.Chain;
+            if (s.Score > maxScore)
+                maxScore = s.Score;
+            if (s.Level > maxLevel)
+                maxLevel = s.Level;
         }
     }
     EXPECT_EQ(testsupport::allocations - allocationsBefore, 0);
@@ -114,10 +129,12 @@ TEST(Soak, AMillionRandomOperationsKeepEveryInvariantAndAllocateNothing) {
     EXPECT_GT(maxScore, 30);
     EXPECT_GE(maxLevel, 3);
     for (auto [phase, clearing] : {std::pair{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}})
-        EXPECT_TRUE(cascadeStates[phase][clearing]) << "never in (" << phase << ", " << clearing << ")";
-    std::printf("games started %d, ended by a fall step %d, by a move %d, abandoned %d; "
-                "longest chain %d, best score %d, highest level %d\n",
-                started, endedByFall, endedByMove, abandoned, maxChain, maxScore, maxLevel);
+        EXPECT_TRUE(cascadeStates[phase][clearing])
+            << "never in (" << phase << ", " << clearing << ")";
+    std::printf(
+        "games started %d, ended by a fall step %d, by a move %d, abandoned %d; "
+        "longest chain %d, best score %d, highest level %d\n",
+        started, endedByFall, endedByMove, abandoned, maxChain, maxScore, maxLevel);
 }
 
 }  // namespace

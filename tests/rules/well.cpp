@@ -10,8 +10,10 @@ namespace {
 constexpr std::string_view Symbols = ".YRBG";
 
 char SymbolOf(int32_t code) {
-    if (code >= CellEmpty && code <= VaseGreen) return Symbols[static_cast<size_t>(code)];
-    if (code == CellCleared) return '*';
+    if (code >= CellEmpty && code <= VaseGreen)
+        return Symbols[static_cast<size_t>(code)];
+    if (code == CellCleared)
+        return '*';
     return '?';
 }
 
@@ -26,7 +28,8 @@ GameState newGame(uint32_t seed) {
 }
 
 int32_t codeOf(char symbol) {
-    if (symbol == '*') return CellCleared;
+    if (symbol == '*')
+        return CellCleared;
     const size_t at = Symbols.find(symbol);
     return at == std::string_view::npos ? -1 : static_cast<int32_t>(at);
 }
@@ -34,14 +37,16 @@ int32_t codeOf(char symbol) {
 void setWell(GameState& s, const WellPicture& picture) {
     for (int32_t r = WellTop; r <= WellBottom; ++r)
         for (int32_t c = WellLeft; c <= WellRight; ++c)
-            s.Board[c][r] = codeOf(picture[static_cast<size_t>(r)][static_cast<size_t>(c - WellLeft)]);
+            s.Board[c][r] =
+                codeOf(picture[static_cast<size_t>(r)][static_cast<size_t>(c - WellLeft)]);
 }
 
 std::string well(const GameState& s) {
     std::string text;
     for (int32_t r = WellTop; r <= WellBottom; ++r) {
         text += '\n';
-        for (int32_t c = WellLeft; c <= WellRight; ++c) text += SymbolOf(s.Board[c][r]);
+        for (int32_t c = WellLeft; c <= WellRight; ++c)
+            text += SymbolOf(s.Board[c][r]);
     }
     return text;
 }

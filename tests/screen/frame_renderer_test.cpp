@@ -12,9 +12,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "frame_renderer.h"
 #include "allocation_counter.h"
-
+#include "frame_renderer.h"
 
 namespace {
 
@@ -26,21 +25,18 @@ using screen::SpriteStrip;
 constexpr QRgb Black = 0xff000000u, White = 0xffffffffu;
 const QRect PresentRect(0, 0, 360, 396);
 
-const SpriteStrip& imageList1()
-{
+const SpriteStrip& imageList1() {
     static const SpriteStrip strip = screen::loadImageList1();
     return strip;
 }
 
-const SpriteStrip& imageList2()
-{
+const SpriteStrip& imageList2() {
     static const SpriteStrip strip = screen::loadImageList2();
     return strip;
 }
 
 // The well with its walls and floor, a column falling from the spawn cell, nothing cleared.
-GameState playState()
-{
+GameState playState() {
     GameState state;
     state.Mode = ModePlaying;
     state.InitGameState();  // the walls and the floor
@@ -54,8 +50,7 @@ GameState playState()
 // Pixels of `frame` in the rectangle at (x, y) that differ from the opaque pixels of `image`,
 // leaving out `hidden` (what later drawing covers).
 int differences(const QImage& frame, const QImage& image, int x, int y,
-                const QRegion& hidden = {})
-{
+                const QRegion& hidden = {}) {
     int count = 0;
     for (int j = 0; j < image.height(); ++j)
         for (int i = 0; i < image.width(); ++i) {
@@ -69,8 +64,7 @@ int differences(const QImage& frame, const QImage& image, int x, int y,
 }
 
 // The opaque pixels of an image placed at (x, y).
-QRegion opaquePart(const QImage& image, int x, int y)
-{
+QRegion opaquePart(const QImage& image, int x, int y) {
     QRegion region;
     for (int j = 0; j < image.height(); ++j)
         for (int i = 0; i < image.width(); ++i)
@@ -85,8 +79,7 @@ struct Ink {
     bool empty() const { return left > right; }
 };
 
-Ink inkIn(const QImage& frame, const QRect& area)
-{
+Ink inkIn(const QImage& frame, const QRect& area) {
     Ink ink;
     const QRect inside = area & frame.rect();
     for (int y = inside.top(); y <= inside.bottom(); ++y)
@@ -98,8 +91,7 @@ Ink inkIn(const QImage& frame, const QRect& area)
     return ink;
 }
 
-QFont gameFont()
-{
+QFont gameFont() {
     QFont font(QString::fromUtf8("ＭＳ Ｐゴシック"));
     font.setPixelSize(35);
     font.setStyleStrategy(QFont::NoSubpixelAntialias);
@@ -107,8 +99,7 @@ QFont gameFont()
 }
 
 // What Qt itself draws for a white text placed by its cell's upper-left corner on black.
-void drawReferenceText(QImage& image, int x, int y, const char* text)
-{
+void drawReferenceText(QImage& image, int x, int y, const char* text) {
     QPainter painter(&image);
     painter.setFont(gameFont());
     painter.setPen(Qt::white);
@@ -122,12 +113,9 @@ protected:
               ++records;
               if (record)
                   record();
-          })
-    {
-    }
+          }) {}
 
-    const QImage& draw(const GameState& state)
-    {
+    const QImage& draw(const GameState& state) {
         renderer.Redraw(state, Image1, Image2, PresentRect);
         return Image2.canvas();
     }
@@ -141,21 +129,19 @@ protected:
     FrameRenderer renderer;
 };
 
-TEST_F(FrameTest, TextUsesAJapaneseGothicStandIn)
-{
+TEST_F(FrameTest, TextUsesAJapaneseGothicStandIn) {
     const QString family = QFontInfo(gameFont()).family();
-    EXPECT_TRUE(QStringList({"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "VL PGothic",
-                             "TakaoPGothic"})
-                    .contains(family))
+    EXPECT_TRUE(
+        QStringList({"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "VL PGothic", "TakaoPGothic"})
+            .contains(family))
         << family.toStdString();
     EXPECT_EQ(QFontInfo(gameFont()).pixelSize(), 35);
 }
 
 // Two set-ups between them uncover every cell: one with the column waiting beside the well,
 // one with it falling at the left of the well.
-TEST_F(FrameTest, EveryBoardCellShowsTheImageOfItsCode)
-{
-    const int codes[] = {CellEmpty, VaseYellow, VaseRed,        VaseBlue,      VaseGreen,
+TEST_F(FrameTest, EveryBoardCellShowsTheImageOfItsCode) {
+    const int codes[] = {CellEmpty, VaseYellow,    VaseRed,   VaseBlue,       VaseGreen,
                          WallSide,  WallFloorLeft, WallFloor, WallFloorRight, CellCleared};
     GameState state = playState();
     for (int c = 0; c < BoardColumns; ++c)
@@ -179,8 +165,7 @@ TEST_F(FrameTest, EveryBoardCellShowsTheImageOfItsCode)
     }
 }
 
-TEST_F(FrameTest, PanelPiecesStandAtTheirPlaces)
-{
+TEST_F(FrameTest, PanelPiecesStandAtTheirPlaces) {
     const QImage& frame = draw(playState());
     // The arrow and the next column are drawn over the panel afterwards.
     const QRegion later = opaquePart(cell(11), 309, 30) + QRect(306, 54, 36, 108);
@@ -188,11 +173,11 @@ TEST_F(FrameTest, PanelPiecesStandAtTheirPlaces)
         bool label;
         int index, x, y;
     };
-    const Piece pieces[] = {
-        {true, 0, 288, 0},   {true, 1, 288, 180},  {true, 2, 288, 252},  {false, 9, 288, 36},
-        {false, 10, 324, 36}, {false, 5, 288, 72},  {false, 5, 324, 72},  {false, 5, 288, 108},
-        {false, 5, 324, 108}, {false, 6, 288, 144}, {false, 8, 324, 144}, {false, 11, 309, 30},
-        {true, 4, 288, 324}};
+    const Piece pieces[] = {{true, 0, 288, 0},    {true, 1, 288, 180},  {true, 2, 288, 252},
+                            {false, 9, 288, 36},  {false, 10, 324, 36}, {false, 5, 288, 72},
+                            {false, 5, 324, 72},  {false, 5, 288, 108}, {false, 5, 324, 108},
+                            {false, 6, 288, 144}, {false, 8, 324, 144}, {false, 11, 309, 30},
+                            {true, 4, 288, 324}};
     for (const Piece& p : pieces) {
         const QImage image = p.label ? label(p.index) : cell(p.index);
         const QRegion hidden = p.index == 11 && !p.label ? QRegion(306, 54, 36, 108) : later;
@@ -206,8 +191,7 @@ TEST_F(FrameTest, PanelPiecesStandAtTheirPlaces)
 
 // Outside its triangle the arrow shows the NEXT label and the box's upper corners; the next
 // column's vases, opaque to their edges, replace the box (black included) where they stand.
-TEST_F(FrameTest, ArrowKeepsWhatLiesOutsideItsTriangleAndVasesReplaceIt)
-{
+TEST_F(FrameTest, ArrowKeepsWhatLiesOutsideItsTriangleAndVasesReplaceIt) {
     GameState state = playState();
     const QImage& frame = draw(state);
     const QImage arrow = cell(11), next = label(0), corner[] = {cell(9), cell(10)};
@@ -218,8 +202,8 @@ TEST_F(FrameTest, ArrowKeepsWhatLiesOutsideItsTriangleAndVasesReplaceIt)
             const int x = 309 + i, y = 30 + j;
             if (qAlpha(arrow.pixel(i, j)) != 0 || x >= 360 || y >= 54)
                 continue;
-            const QRgb under = y < 36 ? next.pixel(x - 288, y)
-                                      : corner[x < 324 ? 0 : 1].pixel(x % 36, y - 36);
+            const QRgb under =
+                y < 36 ? next.pixel(x - 288, y) : corner[x < 324 ? 0 : 1].pixel(x % 36, y - 36);
             EXPECT_EQ(frame.pixel(x, y) | 0xff000000u, under | 0xff000000u) << x << "," << y;
             ++kept;
         }
@@ -235,8 +219,7 @@ TEST_F(FrameTest, ArrowKeepsWhatLiesOutsideItsTriangleAndVasesReplaceIt)
 }
 
 // The column with its white one-pixel outline, vases inside it; row 6 is as low as it can stand.
-TEST_F(FrameTest, FallingColumnStandsInTheWellWithItsOutline)
-{
+TEST_F(FrameTest, FallingColumnStandsInTheWellWithItsOutline) {
     GameState state = playState();
     state.PieceX = 2, state.PieceY = 6;
     state.Board[2][6] = VaseGreen;  // covered by the column
@@ -245,8 +228,8 @@ TEST_F(FrameTest, FallingColumnStandsInTheWellWithItsOutline)
     EXPECT_EQ(outline.bottom(), 323);
     for (int y = outline.top(); y <= outline.bottom(); ++y)
         for (int x = outline.left(); x <= outline.right(); ++x) {
-            const bool edge = x == outline.left() || x == outline.right() || y == outline.top()
-                              || y == outline.bottom();
+            const bool edge = x == outline.left() || x == outline.right() || y == outline.top() ||
+                              y == outline.bottom();
             const QRgb vase = cell(state.Piece[(y - 216) / 36]).pixel(x - 72, (y - 216) % 36);
             ASSERT_EQ(frame.pixel(x, y), edge ? White : (vase | 0xff000000u)) << x << "," << y;
         }
@@ -254,14 +237,13 @@ TEST_F(FrameTest, FallingColumnStandsInTheWellWithItsOutline)
     EXPECT_EQ(differences(frame, cell(CellEmpty), 72, 180), 0) << "nothing above it";
 }
 
-TEST_F(FrameTest, ColumnWaitsBesideTheWellThroughoutACascade)
-{
+TEST_F(FrameTest, ColumnWaitsBesideTheWellThroughoutACascade) {
     struct Phase {
         int cascadePhase, clearing;
     };
     for (const Phase phase : {Phase{0, 1}, Phase{1, 0}, Phase{2, 0}, Phase{1, 1}}) {
-        SCOPED_TRACE(testing::Message() << "CascadePhase " << phase.cascadePhase << ", Clearing "
-                                        << phase.clearing);
+        SCOPED_TRACE(testing::Message()
+                     << "CascadePhase " << phase.cascadePhase << ", Clearing " << phase.clearing);
         GameState state = playState();
         state.CascadePhase = phase.cascadePhase, state.Clearing = phase.clearing;
         state.Board[3][4] = CellCleared;
@@ -270,8 +252,8 @@ TEST_F(FrameTest, ColumnWaitsBesideTheWellThroughoutACascade)
         const QRect outline(270, 54, 36, 108);
         for (int y = outline.top(); y <= outline.bottom(); ++y)
             for (int x = outline.left(); x <= outline.right(); ++x) {
-                const bool edge = x == outline.left() || x == outline.right()
-                                  || y == outline.top() || y == outline.bottom();
+                const bool edge = x == outline.left() || x == outline.right() ||
+                                  y == outline.top() || y == outline.bottom();
                 const QRgb vase = cell(state.Piece[(y - 54) / 36]).pixel(x - 270, (y - 54) % 36);
                 ASSERT_EQ(frame.pixel(x, y), edge ? White : (vase | 0xff000000u)) << x << "," << y;
             }
@@ -286,8 +268,7 @@ TEST_F(FrameTest, ColumnWaitsBesideTheWellThroughoutACascade)
         << "the column inside its outline in the well";
 }
 
-TEST_F(FrameTest, ChainIndicatorLightsAboveOne)
-{
+TEST_F(FrameTest, ChainIndicatorLightsAboveOne) {
     for (const int chain : {1, 2, 7}) {
         GameState state = playState();
         state.Chain = chain;
@@ -299,8 +280,7 @@ TEST_F(FrameTest, ChainIndicatorLightsAboveOne)
 
 // At x = 360 - 18n, each digit in its 18 pixels: the letters start just right of x, reach into the
 // last digit's place and stay whole inside the window.
-TEST_F(FrameTest, NumbersStandAt18PixelsPerDigitEndingAtTheEdge)
-{
+TEST_F(FrameTest, NumbersStandAt18PixelsPerDigitEndingAtTheEdge) {
     const int ascent = QFontMetrics(gameFont()).ascent();
     struct Row {
         int32_t value;
@@ -327,8 +307,7 @@ TEST_F(FrameTest, NumbersStandAt18PixelsPerDigitEndingAtTheEdge)
     }
 }
 
-TEST_F(FrameTest, TitleFrameHoldsItsTextsAndTheGreenVaseOnBlack)
-{
+TEST_F(FrameTest, TitleFrameHoldsItsTextsAndTheGreenVaseOnBlack) {
     GameState state;  // as at start-up
     const QImage& frame = draw(state);
     QImage expected(360, 360, QImage::Format_RGB32);
@@ -343,8 +322,7 @@ TEST_F(FrameTest, TitleFrameHoldsItsTextsAndTheGreenVaseOnBlack)
     EXPECT_EQ(records, 0);
 }
 
-TEST_F(FrameTest, GameOverFrameHoldsOnlyItsLine)
-{
+TEST_F(FrameTest, GameOverFrameHoldsOnlyItsLine) {
     struct Row {
         int32_t score, bestAtStart;
         const char* text;
@@ -352,8 +330,8 @@ TEST_F(FrameTest, GameOverFrameHoldsOnlyItsLine)
     };
     for (const Row row : {Row{250, 100, "HIGH SCORE", 80}, Row{100, 100, "GAME OVER", 84},
                           Row{0, 100, "GAME OVER", 84}, Row{0, -1, "HIGH SCORE", 80}}) {
-        SCOPED_TRACE(testing::Message() << "Score " << row.score << ", BestAtStart "
-                                        << row.bestAtStart);
+        SCOPED_TRACE(testing::Message()
+                     << "Score " << row.score << ", BestAtStart " << row.bestAtStart);
         GameState state = playState();  // a full board that must not show
         state.Mode = ModeGameOver;
         state.Score = row.score, state.BestAtStart = row.bestAtStart;
@@ -366,8 +344,7 @@ TEST_F(FrameTest, GameOverFrameHoldsOnlyItsLine)
     EXPECT_EQ(records, 4) << "every game-over frame offers the score";
 }
 
-TEST_F(FrameTest, ThrowingRecordLeavesThePreviousFramePresented)
-{
+TEST_F(FrameTest, ThrowingRecordLeavesThePreviousFramePresented) {
     GameState state = playState();
     state.Score = 4321;
     const QImage play = draw(state).copy();
@@ -378,8 +355,7 @@ TEST_F(FrameTest, ThrowingRecordLeavesThePreviousFramePresented)
 }
 
 // PresentRect reaches 36 rows below the pictures; only their 360 by 360 pixels move.
-TEST_F(FrameTest, PresentingCopiesTheWholePictureOnly)
-{
+TEST_F(FrameTest, PresentingCopiesTheWholePictureOnly) {
     const QImage& frame = draw(playState());
     EXPECT_EQ(frame.size(), QSize(360, 360));
     EXPECT_EQ(frame.format(), QImage::Format_RGB32);
@@ -388,8 +364,7 @@ TEST_F(FrameTest, PresentingCopiesTheWholePictureOnly)
 
 // Once the first frame is drawn, no frame allocates: not the same frame again, nor one whose
 // numbers, pieces or chain have changed.
-TEST_F(FrameTest, FramesAllocateNothingAfterTheFirst)
-{
+TEST_F(FrameTest, FramesAllocateNothingAfterTheFirst) {
     GameState busy = playState();
     for (int c = 1; c < BoardColumns - 1; ++c)
         for (int r = 0; r < FloorRow; ++r)
@@ -418,8 +393,7 @@ TEST_F(FrameTest, FramesAllocateNothingAfterTheFirst)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Listing the tests runs without CTest's environment, and no display is needed anyway.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -11,8 +11,7 @@ namespace {
 using screen::Picture;
 
 // Every pixel different from its neighbours, so that any shift or smoothing shows.
-QImage pattern(QImage::Format format)
-{
+QImage pattern(QImage::Format format) {
     QImage image(360, 360, format);
     for (int y = 0; y < 360; ++y)
         for (int x = 0; x < 360; ++x)
@@ -20,8 +19,7 @@ QImage pattern(QImage::Format format)
     return image;
 }
 
-TEST(PictureTest, StartsBlackAtItsFixedSize)
-{
+TEST(PictureTest, StartsBlackAtItsFixedSize) {
     Picture picture;
     EXPECT_EQ(picture.canvas().size(), QSize(360, 360));
     EXPECT_EQ(picture.canvas().format(), QImage::Format_RGB32);
@@ -31,8 +29,7 @@ TEST(PictureTest, StartsBlackAtItsFixedSize)
 }
 
 // A rectangle reaching past either picture moves only the pixels both pictures hold.
-TEST(PictureTest, CopyRectMovesPixelsOneToOneClippedToBothPictures)
-{
+TEST(PictureTest, CopyRectMovesPixelsOneToOneClippedToBothPictures) {
     const QImage source = pattern(QImage::Format_RGB32);
     struct Row {
         QRect dest, src, moved;  // moved: where the pixels land on the picture
@@ -59,8 +56,7 @@ TEST(PictureTest, CopyRectMovesPixelsOneToOneClippedToBothPictures)
     }
 }
 
-TEST(PictureTest, CopyRectOntoItselfMovesTheOldPixels)
-{
+TEST(PictureTest, CopyRectOntoItselfMovesTheOldPixels) {
     const QImage source = pattern(QImage::Format_RGB32);
     for (const QPoint shift : {QPoint(7, 5), QPoint(-7, -5), QPoint(3, -4)}) {
         Picture picture;
@@ -75,8 +71,7 @@ TEST(PictureTest, CopyRectOntoItselfMovesTheOldPixels)
     }
 }
 
-TEST(PictureTest, CopyRectKeepsThePictureOpaque)
-{
+TEST(PictureTest, CopyRectKeepsThePictureOpaque) {
     QImage source(4, 4, QImage::Format_ARGB32);
     source.fill(qRgba(10, 20, 30, 0));
     Picture picture;
@@ -87,8 +82,7 @@ TEST(PictureTest, CopyRectKeepsThePictureOpaque)
 
 // The test runs at a scale factor of 2 (see main): each picture pixel must fill exactly one
 // 2 by 2 square of device pixels, with no smoothing between neighbours.
-TEST(PictureTest, PaintsEveryPixelAsASharpSquareOfDevicePixels)
-{
+TEST(PictureTest, PaintsEveryPixelAsASharpSquareOfDevicePixels) {
     Picture picture;
     const QImage source = pattern(QImage::Format_RGB32);
     picture.CopyRect(QRect(0, 0, 360, 360), source, QRect(0, 0, 360, 360));
@@ -98,14 +92,12 @@ TEST(PictureTest, PaintsEveryPixelAsASharpSquareOfDevicePixels)
     ASSERT_EQ(shown.size(), QSize(720, 720));
     for (int y = 0; y < 720; ++y)
         for (int x = 0; x < 720; ++x)
-            ASSERT_EQ(shown.pixel(x, y) | 0xff000000u, source.pixel(x / 2, y / 2))
-                << x << "," << y;
+            ASSERT_EQ(shown.pixel(x, y) | 0xff000000u, source.pixel(x / 2, y / 2)) << x << "," << y;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // A doubled screen, as on a high-density display.
     qputenv("QT_SCALE_FACTOR", "2");
     // Listing the tests runs without CTest's environment, and no display is needed anyway.

@@ -59,8 +59,11 @@ std::vector<Named> AllImages() {
 // The vase silhouette, by pixel row: first and last filled pixel column.
 std::pair<int, int> VaseSpan(int y) {
     switch (y / 3) {
-    case 0: case 11: return {9, 26};
-    case 1: case 3: case 10: return {6, 29};
+    case 0:
+    case 11: return {9, 26};
+    case 1:
+    case 3:
+    case 10: return {6, 29};
     default: return {3, 32};  // rim, shoulder and body
     }
 }
@@ -72,16 +75,20 @@ bool InVase(int x, int y) {
 // The arrow's triangle: rows 0 to 8 span columns 0 to 29, each later band of three rows is three
 // pixels narrower on each side, down to columns 12 to 17 at rows 18 to 20.
 bool InArrow(int x, int y) {
-    if (y < 0 || y > 20) return false;
+    if (y < 0 || y > 20)
+        return false;
     const int inset = y < 9 ? 0 : 3 * ((y - 9) / 3 + 1);
     return x >= inset && x <= 29 - inset;
 }
 
 // A pipe's colour at `across` pixels from one side of the tile.
 QRgb PipeProfile(int across) {
-    if (across < 6 || across > 29) return Black;
-    if (across < 9 || across > 26) return Blue;
-    if (across < 12 || across > 23) return Cyan;
+    if (across < 6 || across > 29)
+        return Black;
+    if (across < 9 || across > 26)
+        return Blue;
+    if (across < 12 || across > 23)
+        return Cyan;
     return DarkBlue;
 }
 
@@ -95,10 +102,12 @@ QImage Reach(const QImage& img, int x0, int y0) {
     while (!todo.empty()) {
         const QPoint p = todo.back();
         todo.pop_back();
-        if (!img.rect().contains(p) || img.pixel(p) != colour || reached.pixel(p) != 0) continue;
+        if (!img.rect().contains(p) || img.pixel(p) != colour || reached.pixel(p) != 0)
+            continue;
         reached.setPixel(p, 0xffffffffu);
         for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) todo.push_back(p + QPoint(dx, dy));
+            for (int dx = -1; dx <= 1; ++dx)
+                todo.push_back(p + QPoint(dx, dy));
     }
     return reached;
 }
@@ -156,7 +165,8 @@ TEST(Pictures, ColoursAreWidenedFiveBitValues) {
         for (int y = 0; y < img.height(); ++y) {
             for (int x = 0; x < img.width(); ++x) {
                 const QRgb p = img.pixel(x, y);
-                if (qAlpha(p) == 0) continue;
+                if (qAlpha(p) == 0)
+                    continue;
                 ASSERT_TRUE(fiveBit(qRed(p)) && fiveBit(qGreen(p)) && fiveBit(qBlue(p)))
                     << qPrintable(n.name) << " at " << x << "," << y;
             }
@@ -167,7 +177,8 @@ TEST(Pictures, ColoursAreWidenedFiveBitValues) {
 TEST(Pictures, EmptyCellIsSolidBlack) {
     const QImage img = List1().image(0);
     for (int y = 0; y < 36; ++y)
-        for (int x = 0; x < 36; ++x) ASSERT_EQ(img.pixel(x, y), Black) << x << "," << y;
+        for (int x = 0; x < 36; ++x)
+            ASSERT_EQ(img.pixel(x, y), Black) << x << "," << y;
 }
 
 // The four vases and the marker share one silhouette: black outside, never black inside, so a
@@ -208,7 +219,8 @@ TEST(Pictures, VasesHaveTheirOutlineAndBodyColours) {
             EXPECT_EQ(img.pixel(first, y), v.outline) << "row " << y;
             EXPECT_EQ(img.pixel(last, y), v.outline) << "row " << y;
             if (y < 3 || y >= 33) {
-                for (int x = first; x <= last; ++x) EXPECT_EQ(img.pixel(x, y), v.outline) << x << "," << y;
+                for (int x = first; x <= last; ++x)
+                    EXPECT_EQ(img.pixel(x, y), v.outline) << x << "," << y;
             }
         }
         // The body colour is the main colour of the body; the inside uses several shades.
@@ -219,7 +231,8 @@ TEST(Pictures, VasesHaveTheirOutlineAndBodyColours) {
             for (int x = first + 3; x <= last - 3; ++x) {
                 const QRgb p = img.pixel(x, y);
                 bodyPixels += p == v.body;
-                if (std::find(shades.begin(), shades.end(), p) == shades.end()) shades.push_back(p);
+                if (std::find(shades.begin(), shades.end(), p) == shades.end())
+                    shades.push_back(p);
             }
         }
         EXPECT_GT(bodyPixels, 0);
@@ -233,7 +246,8 @@ TEST(Pictures, StraightPipesHaveTheCrossSectionFromEdgeToEdge) {
     for (int along = 0; along < 36; ++along) {
         for (int across = 0; across < 36; ++across) {
             ASSERT_EQ(vertical.pixel(across, along), PipeProfile(across)) << across << "," << along;
-            ASSERT_EQ(horizontal.pixel(along, across), PipeProfile(across)) << along << "," << across;
+            ASSERT_EQ(horizontal.pixel(along, across), PipeProfile(across))
+                << along << "," << across;
         }
     }
 }
@@ -264,14 +278,16 @@ TEST(Pictures, ElbowsJoinTheirTwoEdgesSeamlessly) {
         for (Edge e : {Top, Right, Bottom, Left}) {
             const bool open = e == row.a || e == row.b;
             for (int i = 0; i < 36; ++i)
-                ASSERT_EQ(edgePixel(img, e, i), open ? PipeProfile(i) : Black) << "edge " << e << " at " << i;
+                ASSERT_EQ(edgePixel(img, e, i), open ? PipeProfile(i) : Black)
+                    << "edge " << e << " at " << i;
         }
         // The inner corner lies where the two open edges meet, the outer one opposite it.
         const bool right = row.a == Right || row.b == Right;
         const bool bottom = row.a == Bottom || row.b == Bottom;
         const int innerX = right ? 35 : 0, innerY = bottom ? 35 : 0;
         EXPECT_EQ(img.pixel(innerX, innerY), Black);
-        const int outerX = right ? 6 : 29, outerY = bottom ? 6 : 29;  // the run's outer corner pixel
+        const int outerX = right ? 6 : 29,
+                  outerY = bottom ? 6 : 29;  // the run's outer corner pixel
         EXPECT_EQ(img.pixel(outerX, outerY), Black) << "outer corner is cut";
         // Every band of the cross-section runs unbroken from one open edge round to the other.
         for (int across : {7, 10, 17, 25, 28}) {
@@ -279,7 +295,8 @@ TEST(Pictures, ElbowsJoinTheirTwoEdgesSeamlessly) {
             const int y = row.a == Top ? 0 : across;
             const QImage reached = Reach(img, x, y);
             bool arrives = false;
-            for (int i = 0; i < 36; ++i) arrives |= qAlpha(edgePixel(reached, row.b, i)) != 0;
+            for (int i = 0; i < 36; ++i)
+                arrives |= qAlpha(edgePixel(reached, row.b, i)) != 0;
             EXPECT_TRUE(arrives) << "band at " << across << " does not reach the other edge";
         }
         for (int y = 0; y < 36; ++y) {
@@ -293,8 +310,10 @@ TEST(Pictures, ElbowsJoinTheirTwoEdgesSeamlessly) {
 
 TEST(Pictures, ArrowIsWhiteOutlinedRedTriangle) {
     const QImage img = List1().image(Arrow);
-    for (int x = 0; x < 30; ++x) EXPECT_EQ(img.pixel(x, 0), White) << "top edge at " << x;
-    for (int x = 12; x < 18; ++x) EXPECT_EQ(img.pixel(x, 20), White) << "tip at " << x;
+    for (int x = 0; x < 30; ++x)
+        EXPECT_EQ(img.pixel(x, 0), White) << "top edge at " << x;
+    for (int x = 12; x < 18; ++x)
+        EXPECT_EQ(img.pixel(x, 20), White) << "tip at " << x;
     for (int y = 0; y < 9; ++y) {
         EXPECT_EQ(img.pixel(0, y), White) << "left edge at " << y;
         EXPECT_EQ(img.pixel(29, y), White) << "right edge at " << y;
@@ -304,7 +323,8 @@ TEST(Pictures, ArrowIsWhiteOutlinedRedTriangle) {
     EXPECT_EQ(img.pixel(14, 8), Red);       // the middle
     for (int y = 0; y < 36; ++y) {
         for (int x = 0; x < 36; ++x) {
-            if (!InArrow(x, y)) continue;
+            if (!InArrow(x, y))
+                continue;
             const QRgb p = img.pixel(x, y);
             ASSERT_TRUE(p == White || p == DarkRed || p == Red) << x << "," << y;
             // A pixel next to the outside of the triangle is in the white outline.
@@ -323,7 +343,8 @@ TEST(Pictures, LabelsHaveTheirFrameAndField) {
         const QImage img = List2().image(i);
         for (int y = 0; y < 36; ++y) {
             for (int x = 0; x < 72; ++x) {
-                const int ring = std::min({x, y, 71 - x, 35 - y}) / 3;  // block distance to the edge
+                const int ring =
+                    std::min({x, y, 71 - x, 35 - y}) / 3;  // block distance to the edge
                 const QRgb p = img.pixel(x, y);
                 if (ring == 0) {
                     ASSERT_EQ(p, DarkBlue) << x << "," << y;
@@ -365,10 +386,12 @@ TEST(Pictures, LabelLetteringHasItsColumnsColourAndShadow) {
                 }
                 if (p == row.letters) {
                     ++strokes;
-                    ASSERT_NE(block(bx - 1, by), Blue) << "stroke without shadow at " << bx << "," << by;
+                    ASSERT_NE(block(bx - 1, by), Blue)
+                        << "stroke without shadow at " << bx << "," << by;
                 }
                 if (p == Black) {
-                    ASSERT_EQ(block(bx + 1, by), row.letters) << "stray black at " << bx << "," << by;
+                    ASSERT_EQ(block(bx + 1, by), row.letters)
+                        << "stray black at " << bx << "," << by;
                 }
             }
         }
@@ -377,7 +400,8 @@ TEST(Pictures, LabelLetteringHasItsColumnsColourAndShadow) {
         EXPECT_GT(strokes, 0);
         for (int by = 4; by <= 8; ++by) {
             bool rowHasStroke = false;
-            for (int bx = 2; bx <= 21; ++bx) rowHasStroke |= block(bx, by) == row.letters;
+            for (int bx = 2; bx <= 21; ++bx)
+                rowHasStroke |= block(bx, by) == row.letters;
             EXPECT_TRUE(rowHasStroke) << "letters are five blocks tall; row " << by << " is empty";
         }
     }
@@ -409,7 +433,8 @@ TEST(Pictures, IconIsABlockyGreenVaseOnTransparency) {
             const QRgb p = icon.pixel(x, y);
             ASSERT_TRUE(qAlpha(p) == 0 || qAlpha(p) == 255) << x << "," << y;
             ASSERT_EQ(p, icon.pixel(x - x % 2, y - y % 2)) << "2 by 2 block at " << x << "," << y;
-            if (qAlpha(p) == 0 || (qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 0)) continue;
+            if (qAlpha(p) == 0 || (qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 0))
+                continue;
             minX = std::min(minX, x);
             maxX = std::max(maxX, x);
             minY = std::min(minY, y);
@@ -430,7 +455,8 @@ TEST(Pictures, IconIsABlockyGreenVaseOnTransparency) {
     for (int y = 1; y < 31; ++y) {
         for (int x = 1; x < 31; ++x) {
             const QRgb p = icon.pixel(x, y);
-            if (qAlpha(p) == 0 || p == qRgb(0, 0, 0)) continue;
+            if (qAlpha(p) == 0 || p == qRgb(0, 0, 0))
+                continue;
             for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
                 ASSERT_NE(qAlpha(icon.pixel(x + dx, y + dy)), 0) << x << "," << y;
         }
@@ -483,9 +509,18 @@ TEST(Draw, ClipsAtTheCanvasEdges) {
     struct Place {
         int x, y;
     };
-    const std::array<Place, 12> places = {{{0, 0},    {-10, 5},  {5, -10},  {-35, -35},
-                                           {-36, 0},  {0, -36},  {30, 20},  {45, 5},
-                                           {5, 25},   {49, 39},  {50, 0},   {-100, 100}}};
+    const std::array<Place, 12> places = {{{0, 0},
+                                           {-10, 5},
+                                           {5, -10},
+                                           {-35, -35},
+                                           {-36, 0},
+                                           {0, -36},
+                                           {30, 20},
+                                           {45, 5},
+                                           {5, 25},
+                                           {49, 39},
+                                           {50, 0},
+                                           {-100, 100}}};
     constexpr int W = 50, H = 40, Stride = 4 * W + 24;
     std::vector<uchar> memory(static_cast<size_t>(Stride * H));
     for (QImage::Format format :
@@ -525,7 +560,8 @@ TEST(Draw, AddressesImagesFourToARowInIndexOrder) {
         canvas.fill(Paper);
         strip.Draw(canvas, 0, 0, i);
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 3; ++x) EXPECT_EQ(canvas.pixel(x, y), qRgb(10 * i + 10, 0, 0)) << i;
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(canvas.pixel(x, y), qRgb(10 * i + 10, 0, 0)) << i;
     }
 }
 
@@ -533,7 +569,8 @@ TEST(Draw, IndexOutsideTheStripDrawsNothing) {
     QImage canvas(100, 100, QImage::Format_RGB32);
     canvas.fill(Paper);
     const QImage before = canvas.copy();
-    for (int index : {-1, 13, 16, 1000}) List1().Draw(canvas, 0, 0, index);
+    for (int index : {-1, 13, 16, 1000})
+        List1().Draw(canvas, 0, 0, index);
     EXPECT_EQ(canvas, before);
     EXPECT_TRUE(List1().image(13).isNull());
 }
@@ -551,7 +588,8 @@ TEST(Draw, LeavesCopiesOfTheCanvasAlone) {
 
 int main(int argc, char** argv) {
     // Test discovery runs this without the test's environment; never look for a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

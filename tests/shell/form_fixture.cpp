@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "frame_renderer.h"
 #include "application.h"
 #include "error_display.h"
+#include "frame_renderer.h"
 
 std::vector<QString> FormTest::errors;
 
@@ -17,9 +17,7 @@ namespace {
 constexpr QRgb Spoilt = 0xffff00ffu;
 }
 
-void FormTest::recordError(const QString& text) {
-    errors.push_back(text);
-}
+void FormTest::recordError(const QString& text) { errors.push_back(text); }
 
 void FormTest::SetUp() {
     ASSERT_TRUE(folder_.isValid());
@@ -46,9 +44,7 @@ std::string FormTest::readScoreFile() const {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void FormTest::start() {
-    form = shell::createMainForm();
-}
+void FormTest::start() { form = shell::createMainForm(); }
 
 void FormTest::press(int qtKey, Qt::KeyboardModifiers modifiers, bool autoRepeat,
                      quint64 timestamp) {
@@ -77,9 +73,7 @@ QImage FormTest::expectedFrame() const {
     return image2.canvas();
 }
 
-void FormTest::spoilVisibleFrame() {
-    form->Image2.canvas().fill(Spoilt);
-}
+void FormTest::spoilVisibleFrame() { form->Image2.canvas().fill(Spoilt); }
 
 bool FormTest::visibleFrameSpoilt() const {
     const QImage& canvas = form->Image2.canvas();

@@ -24,8 +24,8 @@ protected:
     void start();
 
     // Key events go through the application, as the platform sends them.
-    void press(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-               bool autoRepeat = false, quint64 timestamp = 0);
+    void press(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false,
+               quint64 timestamp = 0);
     void release(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                  bool autoRepeat = false, quint64 timestamp = 0);
     // Lets a held-back key release through.

@@ -62,7 +62,8 @@ inline void* countedAlignedAlloc(std::size_t size, std::align_val_t alignment) {
     ++allocations;
     void* p = nullptr;
     const auto align = static_cast<std::size_t>(alignment);
-    return posix_memalign(&p, align < sizeof(void*) ? sizeof(void*) : align, size == 0 ? 1 : size) == 0
+    return posix_memalign(&p, align < sizeof(void*) ? sizeof(void*) : align,
+                          size == 0 ? 1 : size) == 0
                ? p
                : nullptr;
 }
@@ -70,11 +71,13 @@ inline void* countedAlignedAlloc(std::size_t size, std::align_val_t alignment) {
 }  // namespace testsupport
 
 void* operator new(std::size_t size) {
-    if (void* p = testsupport::countedAlloc(size)) return p;
+    if (void* p = testsupport::countedAlloc(size))
+        return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) {
-    if (void* p = testsupport::countedAlloc(size)) return p;
+    if (void* p = testsupport::countedAlloc(size))
+        return p;
     throw std::bad_alloc();
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
@@ -84,11 +87,13 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return testsupport::countedAlloc(size);
 }
 void* operator new(std::size_t size, std::align_val_t alignment) {
-    if (void* p = testsupport::countedAlignedAlloc(size, alignment)) return p;
+    if (void* p = testsupport::countedAlignedAlloc(size, alignment))
+        return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size, std::align_val_t alignment) {
-    if (void* p = testsupport::countedAlignedAlloc(size, alignment)) return p;
+    if (void* p = testsupport::countedAlignedAlloc(size, alignment))
+        return p;
     throw std::bad_alloc();
 }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {

@@ -3,11 +3,11 @@
 // Usage: map_watch PROGRAM [ARGS...]   (prints "pid N", "map_ms X", then "maxrss_kb N")
 #include <X11/Xlib.h>
 
-#include <chrono>
-#include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     if (argc < 2) {

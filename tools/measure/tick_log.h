@@ -10,7 +10,9 @@
 
 class TickLog {
 public:
-    explicit TickLog(int ticks) : wanted_(static_cast<size_t>(ticks) + 1) { moments_.reserve(wanted_); }
+    explicit TickLog(int ticks) : wanted_(static_cast<size_t>(ticks) + 1) {
+        moments_.reserve(wanted_);
+    }
 
     // Notes a tick; true once the wanted number of periods is complete.
     bool tick() {
@@ -29,7 +31,8 @@ public:
         for (size_t i = 1; i < moments_.size(); ++i) {
             const double period = static_cast<double>(moments_[i] - moments_[i - 1]);
             worst = std::max(worst, period);
-            late = std::max(late, static_cast<double>(moments_[i]) - interval * static_cast<double>(i));
+            late = std::max(late,
+                            static_cast<double>(moments_[i]) - interval * static_cast<double>(i));
         }
         const double total = static_cast<double>(moments_.back() - moments_.front());
         std::printf("%s ticks %zu mean_ms %.3f worst_ms %.3f drift_ms %.3f latest_ms %.3f\n", name,

@@ -2,8 +2,10 @@
 //
 //   draw_sprites [folder]     (default: assets)
 //
-// Writes imagelist1.png, imagelist2.png and icon.png into the folder. The game builds these
-// files in as resources; run this only when the art changes, and commit what it writes.
+// Writes imagelist1.png, imagelist2.png and icon.png into the folder, and the icon for the
+// desktop's icon theme at 64, 128 and 256 pixels (icon-64.png...). The game builds the first
+// three in as resources and installs the icons; run this only when the art changes, and commit
+// what it writes.
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
@@ -34,6 +36,7 @@ constexpr QRgb ArrowBand = Rgb5(16, 0, 0);
 
 constexpr int Block = 3;        // pixels per block side in the strips
 constexpr int IconBlock = 2;    // pixels per block side in the icon
+constexpr int IconBlocks = 16;  // the icon is 16 by 16 blocks
 constexpr int CellBlocks = 12;  // an ImageList1 image is 12 by 12 blocks
 constexpr int LabelBlocksX = 24;
 constexpr int LabelBlocksY = 12;
@@ -327,14 +330,14 @@ BlockArt Icon() {
     constexpr std::array<QRgb, 7> Palette = {Clear,    IconGreen,  IconDarkGreen, IconOlive,
                                              IconGrey, IconSilver, IconBlack};
     constexpr int Left = 4, Top = 3;
-    BlockArt art(16, 16, Clear);
+    BlockArt art(IconBlocks, IconBlocks, Clear);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 8; ++x)
             art.set(Left + x, Top + y,
                     Palette[static_cast<size_t>(colour(Rows[static_cast<size_t>(y)][x]))]);
     BlockArt bordered = art;
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
+    for (int y = 0; y < IconBlocks; ++y) {
+        for (int x = 0; x < IconBlocks; ++x) {
             if (art.at(x, y) != Clear)
                 continue;
             bool near = false;
@@ -419,6 +422,13 @@ int main(int argc, char** argv) {
 
     bool ok = Save(Sheet(list1), folder + QStringLiteral("/imagelist1.png"));
     ok = Save(Sheet(list2), folder + QStringLiteral("/imagelist2.png")) && ok;
-    ok = Save(Icon().toImage(IconBlock), folder + QStringLiteral("/icon.png")) && ok;
+    const BlockArt icon = Icon();
+    ok = Save(icon.toImage(IconBlock), folder + QStringLiteral("/icon.png")) && ok;
+    // Menus and docks show the icon bigger than 32 pixels; bigger blocks keep its edges hard
+    // where the desktop would blur the small picture.
+    for (int size : {64, 128, 256}) {
+        const QString path = folder + QStringLiteral("/icon-%1.png").arg(size);
+        ok = Save(icon.toImage(size / IconBlocks), path) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -1,0 +1,64 @@
+# The documents a Debian package carries, installed by every install, and the Debian package
+# itself: `cpack -G DEB` in the build folder makes parumona_<version>_amd64.deb.
+
+set(PARUMONA_MAINTAINER "The ぱるもな developers <developers@parumona.net>")
+set(docs ${PROJECT_BINARY_DIR}/packaging)
+
+# Debian wants documents compressed for good, and without a time stamp so that two builds of one
+# version give the same bytes.
+find_program(PARUMONA_GZIP gzip REQUIRED)
+function(parumona_gzip source target)
+    execute_process(COMMAND ${PARUMONA_GZIP} -9nc ${source} OUTPUT_FILE ${target}
+        RESULT_VARIABLE result)
+    if(result)
+        message(FATAL_ERROR "gzip ${source}: ${result}")
+    endif()
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+endfunction()
+
+# Debian's machine-readable copyright file around the licence text of LICENSE: its permission
+# text as the licence paragraph, one space in, empty lines as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
+string(FIND "${license_text}" "Permission is hereby granted" permission)
+string(SUBSTRING "${license_text}" ${permission} -1 license_text)
+string(STRIP "${license_text}" license_text)
+string(REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+string(REPLACE "\n" "\n " license_text " ${license_text}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${docs}/copyright @ONLY)
+
+parumona_gzip(${CMAKE_CURRENT_LIST_DIR}/changelog ${docs}/changelog.gz)
+install(FILES ${docs}/copyright ${docs}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+foreach(page parumona parumona-launcher)
+    parumona_gzip(${CMAKE_CURRENT_LIST_DIR}/${page}.6 ${docs}/${page}.6.gz)
+    install(FILES ${docs}/${page}.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME parumona)
+set(CPACK_PACKAGE_VENDOR "The ぱるもな developers")
+set(CPACK_PACKAGE_CONTACT ${PARUMONA_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "falling-block puzzle game with vases")
+set(CPACK_PACKAGE_DESCRIPTION [[
+Columns of three coloured vases fall into a well six cells wide and nine deep.
+Three or more vases of one colour in a line, across, up and down or on either
+diagonal, are cleared; the vases above fall into the gaps, and new lines
+formed by that fall clear again as a chain, each link scoring more. Every
+fifteen cleared vases raise the level and the fall speeds up.
+
+Played with the keyboard alone. The best score is kept in the player's data
+folder when the game is started from the desktop menu.]])
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_staging.cmake)
+set(CPACK_PARUMONA_STRIP ${CMAKE_STRIP})  # for that script
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Without a Japanese font every text on the screen is empty boxes.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic")
+
+include(CPack)

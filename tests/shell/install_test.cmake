@@ -1,5 +1,6 @@
 # Installs the build into a fresh prefix and checks that a desktop finds the game there.
-# cmake -DBUILD=<build folder> -DVALIDATE=<desktop-file-validate> -P install_test.cmake
+# cmake -DBUILD=<build folder> -DVALIDATE=<desktop-file-validate> -DCONVERT=<convert>
+#       -DCOMPARE=<compare> -P install_test.cmake
 set(prefix ${BUILD}/install-test)
 file(REMOVE_RECURSE ${prefix})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
@@ -8,17 +9,43 @@ if(result)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 set(entry share/applications/net.parumona.Parumona.desktop)
-foreach(file bin/parumona ${entry} share/icons/hicolor/32x32/apps/net.parumona.Parumona.png)
+set(icons)
+foreach(size 32 64 128 256)
+    list(APPEND icons share/icons/hicolor/${size}x${size}/apps/net.parumona.Parumona.png)
+endforeach()
+foreach(file bin/parumona bin/parumona-launcher ${entry} ${icons}
+        share/metainfo/net.parumona.Parumona.metainfo.xml
+        share/doc/parumona/copyright share/doc/parumona/changelog.gz
+        share/man/man6/parumona.6.gz share/man/man6/parumona-launcher.6.gz)
     if(NOT EXISTS ${prefix}/${file})
         message(FATAL_ERROR "not installed: ${file}")
     endif()
 endforeach()
+execute_process(COMMAND test -x ${prefix}/bin/parumona-launcher RESULT_VARIABLE result)
+if(result)
+    message(FATAL_ERROR "the launcher is not executable")
+endif()
+
 execute_process(COMMAND ${VALIDATE} ${prefix}/${entry} RESULT_VARIABLE result)
 if(result)
     message(FATAL_ERROR "the installed desktop entry is not valid")
 endif()
-file(STRINGS ${prefix}/${entry} exec REGEX "^(Exec|Icon)=")
-if(NOT exec STREQUAL "Exec=parumona;Icon=net.parumona.Parumona")
+file(STRINGS ${prefix}/${entry} exec REGEX "^(Exec|Icon|StartupWMClass)=")
+if(NOT exec STREQUAL "Exec=parumona-launcher;Icon=net.parumona.Parumona;StartupWMClass=parumona")
     message(FATAL_ERROR "the entry starts or shows something else: ${exec}")
 endif()
+
+# Every size is the 32-pixel icon enlarged with hard edges: the same as ImageMagick's nearest
+# neighbour, pixel for pixel.
+list(GET icons 0 small)
+foreach(icon IN LISTS icons)
+    string(REGEX MATCH "[0-9]+x[0-9]+" size ${icon})
+    execute_process(COMMAND ${CONVERT} ${prefix}/${small} -filter point -resize ${size}
+                            ${prefix}/expected.png RESULT_VARIABLE result)
+    execute_process(COMMAND ${COMPARE} -metric AE ${prefix}/${icon} ${prefix}/expected.png null:
+        ERROR_VARIABLE differing RESULT_VARIABLE compared)
+    if(result OR NOT compared EQUAL 0)
+        message(FATAL_ERROR "the ${size} icon is not the small one enlarged: ${differing} pixels differ")
+    endif()
+endforeach()
 file(REMOVE_RECURSE ${prefix})

@@ -34,7 +34,7 @@ std::unique_ptr<TForm1> createMainForm() {
     try {
         form = std::make_unique<TForm1>();
     } catch (...) {
-        showCurrentException();  // now: the program ends right after it
+        showCurrentException();  // at once, as no event loop follows
         return nullptr;
     }
     form->FormCreate();  // an error there is shown once the event loop runs

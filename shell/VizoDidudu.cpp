@@ -5,9 +5,10 @@
 #include <QPalette>
 #include <QPixmap>
 
+#include "clock_start.h"
 #include "game_error.h"
 #include "game_title.h"
-#include "virtual_key.h"
+#include "handler_guard.h"
 
 namespace shell {
 
@@ -61,8 +62,8 @@ TForm1::TForm1() try
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(TimerInterval);
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    Timer1.start();
-    if (!Timer1.isActive())
+    clockStart(Timer1);
+    if (!clockRunning(Timer1))
         throw highscore::GameError("タイマーを取得できません");
 
     releaseWait_.setParent(this);  // found by name in tests
@@ -82,26 +83,35 @@ TForm1::~TForm1() {
         Form1 = nullptr;
 }
 
-void TForm1::FormCreate() {
-    PresentRect = QRect(0, 0, ClientSize, 396);
-    renderer_.Redraw(Game, Image1, Image2, PresentRect);
-}
-
-void TForm1::FormKeyDown(uint16_t key) {
-    Game.PressKey(key);
-    renderer_.Redraw(Game, Image1, Image2, PresentRect);
-}
-
-void TForm1::FormKeyUp(uint16_t key) { Game.ReleaseKey(key); }
-
-void TForm1::FormPaint() {
-    // Qt paints the visible picture right after its window, in the same pass and from its own
-    // bitmap, so nothing is left to do here; repainting it from inside this paint would recurse.
-}
-
-void TForm1::Timer1Timer() {
-    if (Game.SequencerStep())
+void TForm1::FormCreate() noexcept {
+    guarded([this] {
+        PresentRect = QRect(0, 0, ClientSize, 396);
         renderer_.Redraw(Game, Image1, Image2, PresentRect);
+    });
+}
+
+void TForm1::FormKeyDown(uint16_t key) noexcept {
+    guarded([this, key] {
+        Game.PressKey(key);
+        renderer_.Redraw(Game, Image1, Image2, PresentRect);
+    });
+}
+
+void TForm1::FormKeyUp(uint16_t key) noexcept {
+    guarded([key] { Game.ReleaseKey(key); });
+}
+
+void TForm1::FormPaint() noexcept {
+    // Qt paints the visible picture right after its window, in the same pass and from its own
+    // bitmap, so nothing is left to do here (and nothing that could fail); repainting it from
+    // inside this paint would recurse.
+}
+
+void TForm1::Timer1Timer() noexcept {
+    guarded([this] {
+        if (Game.SequencerStep())
+            renderer_.Redraw(Game, Image1, Image2, PresentRect);
+    });
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
@@ -109,13 +119,13 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     releaseWait_.stop();
     if (std::optional<uint16_t> due = releases_.beforePress(event->key(), event->timestamp()))
         FormKeyUp(*due);
-    FormKeyDown(virtualKey(event->key(), event->modifiers() & Qt::KeypadModifier));
+    FormKeyDown(virtualKey(*event, scanCodes_));
 }
 
 void TForm1::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat())  // X11 sends these; the game's keys know only real releases
         return;
-    const uint16_t key = virtualKey(event->key(), event->modifiers() & Qt::KeypadModifier);
+    const uint16_t key = virtualKey(*event, scanCodes_);
     if (std::optional<uint16_t> due = releases_.hold(event->key(), key, event->timestamp()))
         FormKeyUp(*due);
     releaseWait_.start();

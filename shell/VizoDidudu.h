@@ -12,6 +12,7 @@
 #include "picture.h"
 #include "release_filter.h"
 #include "sprite_strip.h"
+#include "virtual_key.h"
 
 namespace shell {
 
@@ -33,7 +34,8 @@ class TForm1 : public QWidget {
 
 public:
     // Builds the window, arms the clock, sets up the rules and reads "score.dat". Throws
-    // GameError when "score.dat" cannot be read or the clock cannot be started.
+    // GameError when "score.dat" cannot be read or the clock cannot be started; start-up shows
+    // it and ends.
     TForm1();
     ~TForm1() override;
 
@@ -44,11 +46,13 @@ public:
     highscore::ScoreHolder score;
     QTimer Timer1;
 
-    void FormCreate();
-    void FormKeyDown(uint16_t key);
-    void FormKeyUp(uint16_t key);
-    void FormPaint();
-    void Timer1Timer();
+    // The event handlers. An error in one ends that handler only: it is shown from the event
+    // loop once the handler has returned, and nothing of it leaves the handler.
+    void FormCreate() noexcept;
+    void FormKeyDown(uint16_t key) noexcept;
+    void FormKeyUp(uint16_t key) noexcept;
+    void FormPaint() noexcept;
+    void Timer1Timer() noexcept;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -60,6 +64,7 @@ private:
     void deliverHeldRelease();
 
     screen::FrameRenderer renderer_;
+    const ScanCodes scanCodes_ = platformScanCodes();
     ReleaseFilter releases_;
     QTimer releaseWait_;
 };

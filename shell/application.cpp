@@ -1,7 +1,11 @@
 #include "application.h"
 
+#include <QIcon>
+#include <QPixmap>
+
 #include "error_display.h"
 #include "game_title.h"
+#include "sprite_strip.h"
 
 namespace shell {
 
@@ -11,13 +15,16 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("parumona"));
     setApplicationDisplayName(QString::fromUtf8(GameTitle));
     setDesktopFileName(QStringLiteral("net.parumona.Parumona"));
+    // The error boxes have no parent window; they take the vase from the application.
+    setWindowIcon(QIcon(QPixmap::fromImage(screen::loadWindowIcon())));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
+    // The handlers catch their own errors; this is for whatever escapes elsewhere.
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        showCurrentException();
+        showCurrentExceptionLater();
         return false;
     }
 }
@@ -27,14 +34,10 @@ std::unique_ptr<TForm1> createMainForm() {
     try {
         form = std::make_unique<TForm1>();
     } catch (...) {
-        showCurrentException();
+        showCurrentException();  // at once, as no event loop follows
         return nullptr;
     }
-    try {
-        form->FormCreate();
-    } catch (...) {
-        showCurrentException();
-    }
+    form->FormCreate();  // an error there is shown once the event loop runs
     form->show();
     return form;
 }

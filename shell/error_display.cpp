@@ -1,9 +1,12 @@
 #include "error_display.h"
 
-#include "game_title.h"
-
+#include <QCoreApplication>
 #include <QMessageBox>
-#include <exception>
+#include <QMetaObject>
+#include <new>
+
+#include "game_error.h"
+#include "game_title.h"
 
 namespace shell {
 
@@ -11,15 +14,29 @@ void showErrorBox(const QString& text) {
     QMessageBox::critical(nullptr, QString::fromUtf8(GameTitle), text, QMessageBox::Ok);
 }
 
-void showCurrentException() {
-    QString text;
+QString currentErrorText() {
     try {
         throw;
-    } catch (const std::exception& error) {
-        text = QString::fromUtf8(error.what());
+    } catch (const highscore::GameError& error) {
+        return QString::fromUtf8(error.what());
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("メモリが足りません");  // static text: nothing to allocate
     } catch (...) {
+        return QString();
     }
-    errorDisplay(text);
+}
+
+void showCurrentException() { errorDisplay(currentErrorText()); }
+
+void showCurrentExceptionLater() noexcept {
+    try {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [text = currentErrorText()] { errorDisplay(text); },
+            Qt::QueuedConnection);
+    } catch (...) {
+        // Not even the note could be queued: with no memory left no box could open either, and
+        // the game goes on.
+    }
 }
 
 }  // namespace shell

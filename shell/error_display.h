@@ -11,8 +11,16 @@ void showErrorBox(const QString& text);
 using ErrorDisplay = void (*)(const QString& text);
 inline ErrorDisplay errorDisplay = &showErrorBox;
 
-// Shows the exception being handled (call it inside a catch block): the text of the game's
-// errors and of any standard exception, an empty text for anything else.
+// The text for the exception being handled (call it inside a catch block): a game error's
+// message, a short note when memory ran out, and an empty text for anything else, whose type
+// or English description would mean nothing to a player.
+QString currentErrorText();
+
+// Shows the exception being handled at once. Only for start-up, before the event loop runs.
 void showCurrentException();
+
+// Shows the exception being handled from the event loop, once the failing handler has returned:
+// a box opened inside a handler would hold up that handler, and inside a clock tick the clock.
+void showCurrentExceptionLater() noexcept;
 
 }  // namespace shell

@@ -1,13 +1,17 @@
-// The application's default handler: an error leaving an event handler is shown, and the event
-// loop goes on.
+// What the error box says, and that an error is shown from the event loop, after the handler it
+// came from has returned.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <exception>
 #include <functional>
+#include <new>
 #include <stdexcept>
 
+#include "error_display.h"
 #include "form_fixture.h"
 #include "game_error.h"
+#include "handler_guard.h"
 
 namespace {
 
@@ -27,31 +31,61 @@ protected:
     }
 };
 
+struct Failure {
+    const char* name;
+    std::function<void()> raise;
+    const char* text;
+};
+
+// A player reads the game's messages; a type name or an English description means nothing.
+const Failure Failures[] = {
+    {"game error", [] { throw highscore::GameError("ストリームへの書き込みエラー"); },
+     "ストリームへの書き込みエラー"},
+    {"out of memory", [] { throw std::bad_alloc(); }, "メモリが足りません"},
+    {"standard exception", [] { throw std::out_of_range("index"); }, ""},
+    {"bare standard exception", [] { throw std::exception(); }, ""},
+    {"anything else", [] { throw 42; }, ""},
+};
+
 using ErrorDisplay = FormTest;
 
-TEST_F(ErrorDisplay, ErrorsFromHandlersAreShownWithTheirText) {
-    struct Case {
-        const char* name;
-        std::function<void()> raise;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"game error", [] { throw highscore::GameError("ストリームへの書き込みエラー"); },
-         "ストリームへの書き込みエラー"},
-        {"standard exception", [] { throw std::out_of_range("index"); }, "index"},
-        {"anything else", [] { throw 42; }, ""},
-    };
-    for (const Case& c : cases) {
+TEST_F(ErrorDisplay, AHandlersErrorIsShownOnceFromTheEventLoop) {
+    for (const Failure& f : Failures) {
         errors.clear();
-        Thrower thrower;
-        thrower.raise = c.raise;
-        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
-        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
-        QCoreApplication::sendPostedEvents(&thrower);
-        EXPECT_EQ(thrower.events, 2) << c.name << ": the loop stopped after the error";
-        ASSERT_EQ(errors.size(), 2u) << c.name;
-        EXPECT_EQ(errors[0], QString::fromUtf8(c.text)) << c.name;
+        shell::guarded(f.raise);
+        EXPECT_TRUE(errors.empty()) << f.name << ": shown inside the handler";
+        showQueuedErrors();
+        ASSERT_EQ(errors.size(), 1u) << f.name;
+        EXPECT_EQ(errors[0], QString::fromUtf8(f.text)) << f.name;
     }
+}
+
+TEST_F(ErrorDisplay, AStartUpErrorIsShownAtOnceWithTheSameText) {
+    for (const Failure& f : Failures) {
+        errors.clear();
+        try {
+            f.raise();
+        } catch (...) {
+            shell::showCurrentException();
+        }
+        ASSERT_EQ(errors.size(), 1u) << f.name;
+        EXPECT_EQ(errors[0], QString::fromUtf8(f.text)) << f.name;
+        showQueuedErrors();
+        EXPECT_EQ(errors.size(), 1u) << f.name << ": shown twice";
+    }
+}
+
+// The window's handlers catch their own errors; the application catches what any other lets out.
+TEST_F(ErrorDisplay, AnErrorLeavingAnyOtherHandlerIsShownAndTheLoopGoesOn) {
+    Thrower thrower;
+    thrower.raise = Failures[0].raise;
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(&thrower);
+    EXPECT_EQ(thrower.events, 2) << "the loop stopped after the error";
+    showQueuedErrors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], QString::fromUtf8(Failures[0].text));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ void FormTest::SetUp() {
 
 void FormTest::TearDown() {
     form.reset();
+    showQueuedErrors();  // none may wait for a real box that nobody would close
     shell::errorDisplay = &shell::showErrorBox;
     std::filesystem::current_path(previousFolder_);
 }
@@ -65,6 +66,8 @@ void FormTest::settleReleases() {
     ASSERT_NE(wait, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !wait->isActive(); }, 5000));
 }
+
+void FormTest::showQueuedErrors() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
 
 QImage FormTest::expectedFrame() const {
     screen::FrameRenderer renderer(screen::loadImageList1(), screen::loadImageList2(), [] {});

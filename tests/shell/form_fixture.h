@@ -30,6 +30,8 @@ protected:
                  bool autoRepeat = false, quint64 timestamp = 0);
     // Lets a held-back key release through.
     void settleReleases();
+    // Errors are shown from the event loop: this lets the ones waiting reach the recorder.
+    static void showQueuedErrors();
 
     // The frame the renderer draws for the game's state as it is now.
     QImage expectedFrame() const;

@@ -67,6 +67,7 @@ TEST_F(MainWindow, EveryKeyPressIsFollowedByAFrame) {
         EXPECT_EQ(Game.Mode, key.mode) << "key 0x" << std::hex << key.qtKey;
         EXPECT_EQ(form->Image2.canvas(), expectedFrame()) << "key 0x" << std::hex << key.qtKey;
     }
+    showQueuedErrors();
     EXPECT_TRUE(errors.empty());
 }
 
@@ -183,6 +184,8 @@ TEST_F(MainWindow, AFailedWriteIsShownAndTheGameGoesOn) {
     Game.Score = 70;
     Game.Board[rules::SpawnColumn][2] = rules::VaseRed;  // a spawn cell taken
     press(Qt::Key_Left);
+    EXPECT_TRUE(errors.empty()) << "shown from inside the key handler";
+    showQueuedErrors();
 
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], QString::fromUtf8("ファイル score.dat を作成できません"));
@@ -193,6 +196,7 @@ TEST_F(MainWindow, AFailedWriteIsShownAndTheGameGoesOn) {
     press(Qt::Key_Return);  // the game goes on
     EXPECT_EQ(Game.Mode, rules::ModeTitle);
     EXPECT_EQ(form->Image2.canvas(), expectedFrame());
+    showQueuedErrors();
     EXPECT_EQ(errors.size(), 1u);
 }
 
@@ -204,6 +208,7 @@ TEST_F(MainWindow, ARecordIsWrittenOnceAtTheEndOfTheGame) {
     press(Qt::Key_X);  // another game-over frame
     EXPECT_EQ(Game.Mode, rules::ModeGameOver);
     EXPECT_EQ(readScoreFile(), "70\r\nsecond line\r\n");
+    showQueuedErrors();
     EXPECT_TRUE(errors.empty());
 }
 

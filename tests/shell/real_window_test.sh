@@ -291,6 +291,28 @@ kill "$game_pid"
 wait "$game_pid" 2>/dev/null || true
 game_pid=''
 
+# --- the 0 key by its place: under a French layout that key types "à" unshifted ---------------
+
+note "starting under a French layout"
+setxkbmap fr
+# The key must really type "à" here, or pressing it would prove nothing.
+[ "$(setxkbmap -query | sed -n 's/^layout: *//p')" = fr ] || fail "setxkbmap fr did not take"
+(cd "$work/run" && exec "$program") >"$work/french.log" 2>&1 &
+game_pid=$!
+wait_for 30 one_window || fail "no window under the French layout"
+wid=$(windows_named)
+wait_for_frame title_frame "$work/french-title.rgb" || fail "French title: $(cat "$work/why")"
+send_key Return
+wait_for_frame play_frame "$work/french-play.rgb" || fail "French play: $(cat "$work/why")"
+note "French play frame seen; pressing the key in the 0 place"
+send_key 19  # a number is an X keycode to xdotool: the physical key, not the character 0
+wait_for_frame title_frame "$work/french-title2.rgb" ||
+    fail "the key in the 0 place (à) did not return to the title: $(cat "$work/why")"
+kill "$game_pid"
+wait "$game_pid" 2>/dev/null || true
+game_pid=''
+setxkbmap us
+
 note "starting without score.dat"
 mkdir "$work/empty"
 (cd "$work/empty" && exec "$program") >"$work/box.log" 2>&1 &

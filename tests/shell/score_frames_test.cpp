@@ -42,6 +42,7 @@ TEST_F(ScoreFrames, OnlyTheFirstOfManyGameOverFramesWritesTheFile) {
         EXPECT_EQ(form->Image2.canvas(), first) << "still HIGH SCORE";
     }
     EXPECT_EQ(readScoreFile(), "changed\r\n");
+    showQueuedErrors();
     EXPECT_TRUE(errors.empty());
 }
 
@@ -54,6 +55,7 @@ TEST_F(ScoreFrames, AFailedWriteHoldsBackOnlyItsOwnFrame) {
     std::filesystem::create_directory("score.dat");
 
     endGame();
+    showQueuedErrors();
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_EQ(form->Image2.canvas(), play);
     EXPECT_EQ(Game.BestScore, 250);
@@ -61,6 +63,7 @@ TEST_F(ScoreFrames, AFailedWriteHoldsBackOnlyItsOwnFrame) {
     press(Qt::Key_X);
     EXPECT_NE(form->Image2.canvas(), play);
     EXPECT_EQ(form->Image2.canvas(), expectedFrame());
+    showQueuedErrors();
     EXPECT_EQ(errors.size(), 1u) << "the raised best score is not written again";
 }
 

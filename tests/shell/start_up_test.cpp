@@ -3,7 +3,9 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "clock_start.h"
 #include "form_fixture.h"
+#include "sprite_strip.h"
 
 namespace {
 
@@ -61,6 +63,12 @@ TEST_F(StartUp, ShowsTheTitleFrameInAFixedBlackWindow) {
     EXPECT_EQ(form->pos(), QPoint(275, 151));
     EXPECT_EQ(form->palette().color(QPalette::Window), QColor(Qt::black));
     EXPECT_FALSE(form->windowIcon().isNull());
+    // Error boxes have no parent window: they show the application's icon.
+    EXPECT_EQ(QApplication::windowIcon()
+                  .pixmap(QSize(32, 32))
+                  .toImage()
+                  .convertToFormat(QImage::Format_ARGB32),
+              screen::loadWindowIcon());
     const Qt::WindowFlags flags = form->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
@@ -92,6 +100,23 @@ TEST_F(StartUp, AScoreFileProblemIsShownAndNoWindowAppears) {
         EXPECT_EQ(errors[0], QString::fromUtf8(c.message)) << c.name;
         EXPECT_FALSE(anyWindowShown()) << c.name;
     }
+}
+
+TEST_F(StartUp, AClockThatDoesNotStartIsShownAndNoWindowAppears) {
+    writeScoreFile("0");
+    const shell::ClockStart realStart = shell::clockStart;
+    // A start that Qt itself refuses; Qt 6.4 still calls such a timer active.
+    shell::clockStart = [](QTimer& timer) {
+        timer.setInterval(-1);
+        timer.start();
+    };
+    start();
+    shell::clockStart = realStart;
+    EXPECT_EQ(form, nullptr);
+    EXPECT_EQ(shell::Form1, nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], QString::fromUtf8("タイマーを取得できません"));
+    EXPECT_FALSE(anyWindowShown());
 }
 
 TEST_F(StartUp, TheWindowIsFormOneUntilItIsGone) {

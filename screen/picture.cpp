@@ -78,14 +78,13 @@ void Picture::paintEvent(QPaintEvent*) {
     const int deviceWidth = static_cast<int>(std::floor(width() * ratio + 1e-6));
     const int deviceHeight = static_cast<int>(std::floor(height() * ratio + 1e-6));
     const QRect frame = frameRect(QSize(deviceWidth, deviceHeight));
-    const QRect device(0, 0, deviceWidth + 1, deviceHeight + 1);
+    const int outerWidth = deviceWidth + 1, outerHeight = deviceHeight + 1;
 
     // The black round the frame: above, below, left and right of it.
-    painter.fillRect(QRect(0, 0, device.width(), frame.top()), Qt::black);
-    painter.fillRect(QRect(0, frame.bottom() + 1, device.width(), device.height()), Qt::black);
+    painter.fillRect(QRect(0, 0, outerWidth, frame.top()), Qt::black);
+    painter.fillRect(QRect(0, frame.bottom() + 1, outerWidth, outerHeight), Qt::black);
     painter.fillRect(QRect(0, frame.top(), frame.left(), frame.height()), Qt::black);
-    painter.fillRect(QRect(frame.right() + 1, frame.top(), device.width(), frame.height()),
-                     Qt::black);
+    painter.fillRect(QRect(frame.right() + 1, frame.top(), outerWidth, frame.height()), Qt::black);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(frame, picture_);
 }

@@ -82,8 +82,8 @@ TEST(PictureTest, CopyRectKeepsThePictureOpaque) {
 
 // Where the frame lands on widgets of several sizes at the screen's scale factor (CTest runs this
 // at 1, 1.5 and 2): centred at the largest whole scale that fits the device pixels, each picture
-// pixel a sharp square, black round it. Sizes are in device pixels; 1280 by 1024 is a fullscreen
-// window.
+// pixel a sharp square, black round it. The frame's corner is in device pixels; 1280 by 1024
+// device pixels is a fullscreen window.
 TEST(PictureTest, ShowsTheFrameCentredAtTheLargestWholeScale) {
     struct Row {
         qreal factor;

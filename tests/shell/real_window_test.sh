@@ -340,8 +340,10 @@ fixed_hints() {
     hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
     grep -q 'minimum size: 360 by 360' <<<"$hints" && grep -q 'maximum size: 360 by 360' <<<"$hints"
 }
+no_maximise() { ! xprop -id "$wid" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE; }
 before=$(placement)
 [ "$before" = "275 151 360 360" ] || fail "under openbox the window is at $before"
+no_maximise || fail "openbox offers to maximise the window"
 
 # Fullscreen: the client area covers the screen, the frame is made of sharp 3 by 3 blocks at
 # (260, 60), and everything round it is black.
@@ -370,6 +372,7 @@ note "fullscreen seen; leaving it"
 "$wm_request" fullscreen "$wid" off
 back_in_place() { [ "$(placement)" = "$before" ] && fixed_hints; }
 wait_for 20 back_in_place || fail "after fullscreen the window is at $(placement), not $before"
+no_maximise || fail "after fullscreen openbox offers to maximise the window"
 wait_for_frame play_frame "$work/managed-play2.rgb" || fail "play after fullscreen: $(cat "$work/why")"
 
 note "back in place; closing in play through openbox"

@@ -4,8 +4,9 @@
 # and the same window painting the title screen's texts in the game's face and its green vase from
 # the game's sprite strips (tools/measure/bare_frame.cpp):
 #   - time from start to the first content, the first moment the window holds a picture (its
-#     pixels, read until they are not all one colour), game against the painting bare program, and
-#     to the window's MapNotify (an Xlib watcher, no polling), medians of alternating runs;
+#     pixels, read until they are not all one colour), game against the painting bare program, with
+#     the CPU time the program took until then, and to the window's MapNotify (an Xlib watcher, no
+#     polling), medians of alternating runs;
 #   - peak resident memory, start-up alone and after 60 s;
 #   - CPU over 60 s: the game kept in play with no keys (a game that ends is restarted with
 #     Enter Enter, the only keys sent), the bare program idling with its timer;
@@ -88,7 +89,9 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 # --- start-up: alternate the three programs ---------------------------------------------------
 echo "start-up: $runs runs of each, alternating" >&2
-for who in game frame bare; do : >"$work/map.$who"; : >"$work/content.$who"; : >"$work/rss.$who"; done
+for who in game frame bare; do
+    : >"$work/map.$who"; : >"$work/content.$who"; : >"$work/startcpu.$who"; : >"$work/rss.$who"
+done
 for ((i = 0; i < runs; i++)); do
     for who in bare frame game; do
         case $who in
@@ -97,7 +100,10 @@ for ((i = 0; i < runs; i++)); do
         bare) launch "$work/r" "$bare" ;;  # an empty window stays of one colour
         esac
         value_of "$work/r" map_ms >>"$work/map.$who"
-        [ "$who" = bare ] || value_of "$work/r" content_ms >>"$work/content.$who"
+        if [ "$who" != bare ]; then
+            value_of "$work/r" content_ms >>"$work/content.$who"
+            value_of "$work/r" content_cpu_ms >>"$work/startcpu.$who"
+        fi
         sleep 0.3  # let the first frame reach the screen before stopping
         kill "$child" 2>/dev/null || echo "run $i: $who had ended before it was stopped: $(cat "$work/r.err")" >&2
         wait "$watcher"
@@ -109,15 +115,21 @@ if grep -q none "$work/content.game" "$work/content.frame"; then
     exit 1
 fi
 
-awk -v gc="$(median <"$work/content.game")" -v fc="$(median <"$work/content.frame")" \
+# Each run of the game beside the painting bare program's run just before it: the median of those
+# ratios is steadier than the ratio of medians when other work on the machine comes and goes.
+paired() { paste -d' ' "$work/$1.game" "$work/$1.frame" | awk '{ print $1 / $2 }' | median; }
+awk -v pc="$(paired content)" -v pr="$(paired rss)" \
+    -v gu="$(median <"$work/startcpu.game")" -v fu="$(median <"$work/startcpu.frame")" -v gc="$(median <"$work/content.game")" -v fc="$(median <"$work/content.frame")" \
     -v gcmin="$(sort -n "$work/content.game" | head -n1)" -v fcmin="$(sort -n "$work/content.frame" | head -n1)" \
     -v gm="$(median <"$work/map.game")" -v fm="$(median <"$work/map.frame")" -v bm="$(median <"$work/map.bare")" \
     -v gr="$(median <"$work/rss.game")" -v fr="$(median <"$work/rss.frame")" -v br="$(median <"$work/rss.bare")" \
     -v runs="$runs" 'BEGIN {
     printf "                           game   bare frame    ratio   bare window    ratio\n"
     printf "first content (ms, med) %8.1f   %8.1f   %8.3f                          (min %.1f / %.1f, %d runs each)\n", gc, fc, gc / fc, gcmin, fcmin, runs
+    printf "CPU to content (ms, med)%8.1f   %8.1f   %8.3f\n", gu, fu, gu / fu
     printf "window mapped (ms, med) %8.1f   %8.1f   %8.3f      %8.1f   %8.3f\n", gm, fm, gm / fm, bm, gm / bm
     printf "peak memory (MB, start) %8.1f   %8.1f   %8.3f      %8.1f   %8.3f\n", gr / 1024, fr / 1024, gr / fr, br / 1024, gr / br
+    printf "median of the runs paired with the bare frame: first content %.3f, peak memory %.3f\n", pc, pr
 }'
 echo "(first content, ms: game $(tr '\n' ' ' <"$work/content.game"); bare frame $(tr '\n' ' ' <"$work/content.frame"))"
 echo "(peak memory, kB: game $(tr '\n' ' ' <"$work/rss.game"); bare frame $(tr '\n' ' ' <"$work/rss.frame"))"

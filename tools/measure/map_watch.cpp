@@ -2,11 +2,13 @@
 // --content also when that window first holds a picture, by reading its pixels until they are not
 // all one colour; then, once the program has ended, its peak resident memory.
 // Usage: map_watch [--content] PROGRAM [ARGS...]
-//   prints "pid N", "map_ms X", with --content "content_ms X" (or "content_ms none" when the
-//   window stays of one colour for 10 s), then "maxrss_kb N"
+//   prints "pid N", "map_ms X", with --content "content_ms X" and "content_cpu_ms X", the CPU time
+//   of all the program's threads until then (or "content_ms none" when the window stays of one
+//   colour for 10 s), then "maxrss_kb N"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -22,6 +25,28 @@ using Clock = std::chrono::steady_clock;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Time on a CPU of every thread of process pid so far, from the scheduler's own count: steadier
+// than the wall clock when other work shares the machine.
+double cpuMilliseconds(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = opendir(tasks.c_str());
+    if (!folder)
+        return -1;
+    unsigned long long total = 0;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        if (FILE* stat = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r")) {
+            unsigned long long ns = 0;
+            if (std::fscanf(stat, "%llu", &ns) == 1)
+                total += ns;
+            std::fclose(stat);
+        }
+    }
+    closedir(folder);
+    return static_cast<double>(total) / 1e6;
 }
 
 // A window that is unmapped or gone between two reads is simply not painted yet.
@@ -113,7 +138,9 @@ int main(int argc, char** argv) {
         while (!seen && Clock::now() < deadline) {
             seen = holdsAPicture(display, mapped);
             if (seen) {
-                std::printf("content_ms %.2f\n", millisecondsSince(start));
+                const double elapsed = millisecondsSince(start);
+                std::printf("content_ms %.2f\ncontent_cpu_ms %.2f\n", elapsed,
+                            cpuMilliseconds(child));
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }

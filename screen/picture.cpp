@@ -7,6 +7,19 @@
 
 namespace screen {
 
+namespace {
+
+// Where the picture is shown on a widget of deviceSize device pixels: centred, at the largest whole
+// scale that fits (never below 1), so that every pixel of the art is a sharp square.
+QRect frameRect(QSize deviceSize) {
+    const int scale = std::max(1, std::min(deviceSize.width(), deviceSize.height()) / PictureSize);
+    const int side = PictureSize * scale;
+    return QRect(std::max(0, (deviceSize.width() - side) / 2),
+                 std::max(0, (deviceSize.height() - side) / 2), side, side);
+}
+
+}  // namespace
+
 Picture::Picture(QWidget* parent)
     : QWidget(parent),
       picture_(PictureSize, PictureSize, QImage::Format_RGB32) {
@@ -56,21 +69,24 @@ void Picture::CopyRect(const QRect& dest, const QImage& source, const QRect& src
 
 void Picture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // Drawn in device pixels: a fractional ratio would put the frame's edges between pixels, and
+    // nearest-neighbour scaling by a fractional factor would make the art's blocks uneven.
     const qreal ratio = devicePixelRatioF();
-    // Each picture pixel becomes a whole square of device pixels: nearest-neighbour scaling by a
-    // fractional factor would make the art's blocks uneven.
-    const qreal deviceWidth = width() * ratio, deviceHeight = height() * ratio;
-    const int scale = std::max(
-        1, static_cast<int>(std::floor(std::min(deviceWidth, deviceHeight) / PictureSize + 1e-6)));
-    const int side = PictureSize * scale;
-    const int left = std::max(0, static_cast<int>(deviceWidth - side) / 2);
-    const int top = std::max(0, static_cast<int>(deviceHeight - side) / 2);
-    const QRectF target(left / ratio, top / ratio, side / ratio, side / ratio);
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    // At a fractional ratio the widget may end inside a device pixel; the frame keeps to the
+    // whole ones, and the black reaches the partial one.
+    const int deviceWidth = static_cast<int>(std::floor(width() * ratio + 1e-6));
+    const int deviceHeight = static_cast<int>(std::floor(height() * ratio + 1e-6));
+    const QRect frame = frameRect(QSize(deviceWidth, deviceHeight));
+    const int outerWidth = deviceWidth + 1, outerHeight = deviceHeight + 1;
 
+    // The black round the frame: above, below, left and right of it.
+    painter.fillRect(QRect(0, 0, outerWidth, frame.top()), Qt::black);
+    painter.fillRect(QRect(0, frame.bottom() + 1, outerWidth, outerHeight), Qt::black);
+    painter.fillRect(QRect(0, frame.top(), frame.left(), frame.height()), Qt::black);
+    painter.fillRect(QRect(frame.right() + 1, frame.top(), outerWidth, frame.height()), Qt::black);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (side < deviceWidth || side < deviceHeight)
-        painter.fillRect(rect(), Qt::black);  // the margin round a picture smaller than the widget
-    painter.drawImage(target, picture_);
+    painter.drawImage(frame, picture_);
 }
 
 }  // namespace screen

@@ -19,7 +19,8 @@ public:
     void CopyRect(const QRect& dest, const QImage& source, const QRect& src);
 
 protected:
-    // Scales by whole device pixels without smoothing, so the pixel art stays sharp.
+    // Shows the picture centred at the largest whole scale that fits the widget's device pixels,
+    // unsmoothed, black round it.
     void paintEvent(QPaintEvent* event) override;
 
 private:

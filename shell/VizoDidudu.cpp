@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPixmap>
+#include <QWindow>
 
 #include "clock_start.h"
 #include "game_error.h"
@@ -141,5 +142,33 @@ bool TForm1::focusNextPrevChild(bool) {
 }
 
 void TForm1::paintEvent(QPaintEvent*) { FormPaint(); }
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const bool was =
+        static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowFullScreen;
+    const bool is = windowState() & Qt::WindowFullScreen;
+    // A window manager keeps a window at its fixed size even when it makes it fullscreen, so the
+    // limits are lifted while it is; the frame then shows centred at the largest whole scale.
+    if (is && !was) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    if (was && !is) {
+        setFixedSize(ClientSize, ClientSize);
+        // By the outer corner, as at start-up: the decoration a window manager takes away in
+        // fullscreen is not yet back, so move() would place the client area there instead.
+        if (QWindow* window = windowHandle())
+            window->setFramePosition(QPoint(WindowLeft, WindowTop));
+    }
+}
+
+void TForm1::resizeEvent(QResizeEvent*) {
+    // The pictures cover the client area at any size; Image2 centres the frame in it.
+    Image1.setGeometry(rect());
+    Image2.setGeometry(rect());
+}
 
 }  // namespace shell

@@ -11,9 +11,11 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "allocation_counter.h"
 #include "frame_renderer.h"
+#include "reference_frames.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ using namespace rules;
 using screen::FrameRenderer;
 using screen::Picture;
 using screen::SpriteStrip;
+using testsupport::drawReferenceText;
 
 constexpr QRgb Black = 0xff000000u, White = 0xffffffffu;
 const QRect PresentRect(0, 0, 360, 396);
@@ -96,14 +99,6 @@ QFont gameFont() {
     font.setPixelSize(35);
     font.setStyleStrategy(QFont::NoSubpixelAntialias);
     return font;
-}
-
-// What Qt itself draws for a white text placed by its cell's upper-left corner on black.
-void drawReferenceText(QImage& image, int x, int y, const char* text) {
-    QPainter painter(&image);
-    painter.setFont(gameFont());
-    painter.setPen(Qt::white);
-    painter.drawText(QPoint(x, y + QFontMetrics(gameFont()).ascent()), QString::fromUtf8(text));
 }
 
 class FrameTest : public ::testing::Test {
@@ -307,15 +302,55 @@ TEST_F(FrameTest, NumbersStandAt18PixelsPerDigitEndingAtTheEdge) {
     }
 }
 
+// The panel's digits are the game's face when they fit 18 pixels, or else its half-width sibling
+// (IPAPGothic's digits are 22 pixels wide).
+QFont panelDigitFont() {
+    QFont font = gameFont();
+    if (QFontMetrics(font).horizontalAdvance(QChar(u'0')) > 18)
+        font.setFamilies({QStringLiteral("IPAGothic")});
+    return font;
+}
+
+// Level and Score as a player reads them, against what Qt itself draws for each digit of the
+// value at 18 pixels per character from x = 360 - 18n on its own row: a swapped row or a wrong
+// digit shows.
+TEST_F(FrameTest, PanelShowsLevelAndScoreOnTheirRows) {
+    const QFont font = panelDigitFont();
+    ASSERT_EQ(QFontMetrics(font).horizontalAdvance(QChar(u'0')), 18)
+        << QFontInfo(font).family().toStdString();
+    const int ascent = QFontMetrics(font).ascent();
+    struct Row {
+        int32_t level, score;
+    };
+    for (const Row row : {Row{1, 0}, Row{37, 9876}, Row{9999, 4321}}) {
+        SCOPED_TRACE(testing::Message() << "Level " << row.level << ", Score " << row.score);
+        GameState state = playState();
+        state.Level = row.level, state.Score = row.score;
+        const QImage& frame = draw(state);
+
+        QImage expected(360, 360, QImage::Format_RGB32);
+        expected.fill(Black);
+        QPainter painter(&expected);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        for (const auto& [value, y] : {std::pair{row.level, 216}, std::pair{row.score, 288}}) {
+            const QString digits = QString::number(value);
+            const auto n = static_cast<int>(digits.size());
+            for (int i = 0; i < n; ++i)
+                painter.drawText(QPoint(360 - 18 * n + 18 * i, y + ascent), digits.mid(i, 1));
+        }
+        painter.end();
+
+        // Rows 6 and 8 of the panel hold nothing but the numbers.
+        for (const int y : {216, 288})
+            EXPECT_EQ(differences(frame, expected.copy(288, y, 72, 36), 288, y), 0) << "row " << y;
+    }
+}
+
 TEST_F(FrameTest, TitleFrameHoldsItsTextsAndTheGreenVaseOnBlack) {
     GameState state;  // as at start-up
     const QImage& frame = draw(state);
-    QImage expected(360, 360, QImage::Format_RGB32);
-    expected.fill(Black);
-    drawReferenceText(expected, 113, 72, "ぱるもな");
-    imageList1().Draw(expected, 162, 162, VaseGreen);
-    drawReferenceText(expected, 48, 252, "Enterでスタート");
-    drawReferenceText(expected, 123, 288, "0=ﾀｲﾄﾙ");
+    const QImage expected = testsupport::titleFrameReference(imageList1());
     EXPECT_EQ(differences(frame, expected, 0, 0), 0);
     EXPECT_EQ(differences(frame, cell(VaseGreen), 162, 162), 0);
     EXPECT_LT(inkIn(frame, QRect(0, 252, 360, 36)).right, 359) << "the notice fits the window";

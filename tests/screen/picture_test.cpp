@@ -1,4 +1,4 @@
-// The picture control: pixel-for-pixel copies, clipped, and sharp scaled painting.
+// The picture control: pixel-for-pixel copies, clipped, and sharp centred painting at any size.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -80,26 +80,54 @@ TEST(PictureTest, CopyRectKeepsThePictureOpaque) {
     EXPECT_EQ(picture.canvas().format(), QImage::Format_RGB32);
 }
 
-// The test runs at a scale factor of 2 (see main): each picture pixel must fill exactly one
-// 2 by 2 square of device pixels, with no smoothing between neighbours.
-TEST(PictureTest, PaintsEveryPixelAsASharpSquareOfDevicePixels) {
-    Picture picture;
+// Where the frame lands on widgets of several sizes at the screen's scale factor (CTest runs this
+// at 1, 1.5 and 2): centred at the largest whole scale that fits the device pixels, each picture
+// pixel a sharp square, black round it. The frame's corner is in device pixels; 1280 by 1024
+// device pixels is a fullscreen window.
+TEST(PictureTest, ShowsTheFrameCentredAtTheLargestWholeScale) {
+    struct Row {
+        qreal factor;
+        QSize widget;  // logical pixels
+        int scale, left, top;
+    };
+    const Row rows[] = {
+        {1, {360, 360}, 1, 0, 0},   {1, {540, 540}, 1, 90, 90},
+        {1, {720, 720}, 2, 0, 0},   {1, {1280, 1024}, 2, 280, 152},
+        {1.5, {240, 240}, 1, 0, 0}, {1.5, {360, 360}, 1, 90, 90},
+        {1.5, {480, 480}, 2, 0, 0}, {1.5, {853, 683}, 2, 279, 152},  // 1279.5 by 1024.5
+        {2, {180, 180}, 1, 0, 0},   {2, {270, 270}, 1, 90, 90},
+        {2, {360, 360}, 2, 0, 0},   {2, {640, 512}, 2, 280, 152},
+    };
     const QImage source = pattern(QImage::Format_RGB32);
-    picture.CopyRect(QRect(0, 0, 360, 360), source, QRect(0, 0, 360, 360));
-    const QImage shown = picture.grab().toImage();
-    const int scale = static_cast<int>(picture.devicePixelRatioF());
-    ASSERT_EQ(scale, 2);
-    ASSERT_EQ(shown.size(), QSize(720, 720));
-    for (int y = 0; y < 720; ++y)
-        for (int x = 0; x < 720; ++x)
-            ASSERT_EQ(shown.pixel(x, y) | 0xff000000u, source.pixel(x / 2, y / 2)) << x << "," << y;
+    const qreal factor = qApp->devicePixelRatio();
+    int checked = 0;
+    for (const Row& row : rows) {
+        if (!qFuzzyCompare(row.factor, factor))
+            continue;
+        SCOPED_TRACE(testing::Message() << "factor " << factor << ", " << row.widget.width()
+                                        << " by " << row.widget.height());
+        Picture picture;
+        picture.resize(row.widget);
+        picture.CopyRect(QRect(0, 0, 360, 360), source, QRect(0, 0, 360, 360));
+        const QImage shown = picture.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), (QSizeF(row.widget) * factor).toSize());
+        const QRect frame(row.left, row.top, 360 * row.scale, 360 * row.scale);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb expected =
+                    frame.contains(x, y)
+                        ? source.pixel((x - row.left) / row.scale, (y - row.top) / row.scale)
+                        : 0xff000000u;
+                ASSERT_EQ(shown.pixel(x, y), expected) << x << "," << y;
+            }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 4) << "no rows for scale factor " << factor;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A doubled screen, as on a high-density display.
-    qputenv("QT_SCALE_FACTOR", "2");
     // Listing the tests runs without CTest's environment, and no display is needed anyway.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

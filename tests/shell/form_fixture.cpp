@@ -10,6 +10,7 @@
 #include "application.h"
 #include "error_display.h"
 #include "frame_renderer.h"
+#include "reference_frames.h"
 
 std::vector<QString> FormTest::errors;
 
@@ -75,6 +76,8 @@ QImage FormTest::expectedFrame() const {
     renderer.Redraw(shell::Game, image1, image2, QRect(0, 0, 360, 396));
     return image2.canvas();
 }
+
+QImage FormTest::titleFrame() { return testsupport::titleFrameReference(screen::loadImageList1()); }
 
 void FormTest::spoilVisibleFrame() { form->Image2.canvas().fill(Spoilt); }
 

@@ -35,6 +35,8 @@ protected:
 
     // The frame the renderer draws for the game's state as it is now.
     QImage expectedFrame() const;
+    // The title frame drawn without the renderer.
+    static QImage titleFrame();
     // Paints the visible picture over, so that a test sees whether a frame was presented.
     void spoilVisibleFrame();
     bool visibleFrameSpoilt() const;

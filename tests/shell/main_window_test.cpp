@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(MainWindow, EveryKeyPressIsFollowedByAFrame) {
+TEST_F(MainWindow, EveryKeyPressPresentsTheRenderersFrame) {
     struct Key {
         int qtKey;
         Qt::KeyboardModifiers modifiers;
@@ -89,11 +89,11 @@ TEST_F(MainWindow, BothZeroKeysReturnToTheTitle) {
         startGame();
         press(Qt::Key_0, pad);
         EXPECT_EQ(Game.Mode, rules::ModeTitle);
-        EXPECT_EQ(form->Image2.canvas(), expectedFrame());
+        EXPECT_EQ(form->Image2.canvas(), titleFrame());
     }
 }
 
-TEST_F(MainWindow, TicksDriveTheFallingColumnAndDrawOnlyInPlay) {
+TEST_F(MainWindow, TicksDriveTheColumnAndPresentTheRenderersFrameOnlyInPlay) {
     spoilVisibleFrame();
     for (int i = 0; i < 5; ++i)
         form->Timer1Timer();
@@ -195,7 +195,7 @@ TEST_F(MainWindow, AFailedWriteIsShownAndTheGameGoesOn) {
 
     press(Qt::Key_Return);  // the game goes on
     EXPECT_EQ(Game.Mode, rules::ModeTitle);
-    EXPECT_EQ(form->Image2.canvas(), expectedFrame());
+    EXPECT_EQ(form->Image2.canvas(), titleFrame());
     showQueuedErrors();
     EXPECT_EQ(errors.size(), 1u);
 }

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Starts the built program in its own Xvfb and checks the real window: its caption and size; the
 # title, play and title frames on screen; that holding Up rotates once through X11's repeats;
-# sharp pixels at scale factor 2; and the error box of a start without "score.dat".
+# sharp pixels at scale factor 2; fullscreen and back under a window manager (openbox); closing
+# through the window manager's close request, on the title screen and in play, with exit status 0;
+# and the error box of a start without "score.dat".
 # Usage: real_window_test.sh PROGRAM ASSETS_FOLDER
+# WM_REQUEST names the helper that sends the window manager's requests (tests/shell/wm_request).
 set -euo pipefail
 # xdotool and xprop turn the caption into the locale's encoding; it must be able to hold it.
 export LC_ALL=C.UTF-8
@@ -13,11 +16,15 @@ caption='ぱるもな'
 work=$(mktemp -d)
 xvfb_pid=''
 game_pid=''
+wm_pid=''
+wm_request=${WM_REQUEST:-$(dirname "$program")/tests/shell/wm_request}
 
 cleanup() {
     [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     [ -n "$game_pid" ] && wait "$game_pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && wait "$wm_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -203,6 +210,20 @@ wait_for_frame() {
     cp "$work/shot.rgb" "$keep"
 }
 
+# --- closing as a desktop does it -------------------------------------------------------------
+# Sends the request $1 of wm_request for the window ("delete": WM_DELETE_WINDOW, as a window
+# manager's close button; "close": asks the window manager to close it) and checks that the game
+# ends by itself with exit status 0; $2 says where.
+[ -x "$wm_request" ] || fail "no window-manager request helper at $wm_request (set WM_REQUEST)"
+close_game() {
+    "$wm_request" "$1" "$wid" || fail "wm_request $1 failed"
+    wait_for 30 ended "$game_pid" || fail "the program did not end on the close request ($2)"
+    local status=0
+    wait "$game_pid" || status=$?
+    game_pid=''
+    [ "$status" -eq 0 ] || fail "exit status $status after the close request ($2)"
+}
+
 # --- a normal run -----------------------------------------------------------------------------
 
 mkdir "$work/run"
@@ -258,9 +279,7 @@ wait_for_frame title_frame "$work/title2.rgb" || fail "title after 0: $(cat "$wo
 cmp -s "$work/title.rgb" "$work/title2.rgb" || fail "the second title frame differs from the first"
 
 note "title seen again; closing"
-kill "$game_pid"
-wait "$game_pid" 2>/dev/null || true
-game_pid=''
+close_game delete "on the title screen"
 cmp -s "$work/run/score.dat" <(printf '0\r\n') || fail "score.dat changed: $(od -c "$work/run/score.dat")"
 
 # --- a run without score.dat ------------------------------------------------------------------
@@ -287,9 +306,81 @@ sharp_title() {
         title_frame
 }
 wait_for 20 sharp_title 2>/dev/null || fail "the scaled title is not a title frame in sharp 2 by 2 blocks"
-kill "$game_pid"
-wait "$game_pid" 2>/dev/null || true
-game_pid=''
+close_game delete "at scale factor 2"
+
+# --- fullscreen under a window manager, and closing in play through it ------------------------
+# openbox keeps a fixed-size window at its size in fullscreen unless the window lifts its limits.
+# On this 1600 by 1200 screen the frame shows at scale 3, 1080 pixels square at (260, 60).
+
+note "starting under openbox"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 30 wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
+(cd "$work/run" && exec "$program") >"$work/managed.log" 2>&1 &
+game_pid=$!
+wait_for 30 one_window || fail "no window under openbox"
+wid=$(windows_named)
+wait_for_frame title_frame "$work/managed-title.rgb" || fail "title under openbox: $(cat "$work/why")"
+send_key Return
+wait_for_frame play_frame "$work/managed-play.rgb" || fail "play under openbox: $(cat "$work/why")"
+
+# The outer corner of the window (its decoration included) and the client area's size.
+placement() {
+    local info extents
+    info=$(xwininfo -id "$wid")
+    extents=$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
+    awk -v x="$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")" \
+        -v y="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")" \
+        -v w="$(sed -n 's/^ *Width: //p' <<<"$info")" -v h="$(sed -n 's/^ *Height: //p' <<<"$info")" \
+        -v e="${extents:-0,0,0,0}" 'BEGIN { split(e, f, ","); print x - f[1], y - f[3], w, h }'
+}
+fixed_hints() {
+    local hints
+    hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
+    grep -q 'minimum size: 360 by 360' <<<"$hints" && grep -q 'maximum size: 360 by 360' <<<"$hints"
+}
+no_maximise() { ! xprop -id "$wid" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE; }
+before=$(placement)
+[ "$before" = "275 151 360 360" ] || fail "under openbox the window is at $before"
+no_maximise || fail "openbox offers to maximise the window"
+
+# Fullscreen: the client area covers the screen, the frame is made of sharp 3 by 3 blocks at
+# (260, 60), and everything round it is black.
+fullscreen_frame() {
+    xwd -silent -id "$wid" | convert xwd:- +repage "$work/full.png" &&
+        [ "$(convert "$work/full.png" -format '%wx%h' info:)" = 1600x1200 ] &&
+        [ "$(convert "$work/full.png" -fill black -draw 'rectangle 260,60 1339,1139' \
+            -format '%[fx:maxima]' info:)" = 0 ] &&
+        convert "$work/full.png" -crop 1080x1080+260+60 +repage "$work/frame.png" &&
+        convert "$work/frame.png" -filter point -sample 360x360 -depth 8 "rgb:$work/third.rgb" &&
+        convert -size 360x360 -depth 8 "rgb:$work/third.rgb" -filter point -sample 1080x1080 \
+            "$work/blocks.png" &&
+        [ "$(compare -metric AE "$work/frame.png" "$work/blocks.png" null: 2>&1)" = 0 ] &&
+        mapfile -t SHOT < <(pixel_lines "$work/third.rgb" 3) &&
+        play_frame
+}
+note "play frame seen; asking for fullscreen"
+"$wm_request" fullscreen "$wid" on
+covers_screen() { [ "$(placement)" = "0 0 1600 1200" ]; }
+wait_for 20 covers_screen || fail "fullscreen window is at $(placement), not over the whole screen"
+xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "no fullscreen state"
+wait_for 20 fullscreen_frame 2>/dev/null ||
+    fail "fullscreen does not show the play frame in sharp 3 by 3 blocks centred on black"
+
+note "fullscreen seen; leaving it"
+"$wm_request" fullscreen "$wid" off
+back_in_place() { [ "$(placement)" = "$before" ] && fixed_hints; }
+wait_for 20 back_in_place || fail "after fullscreen the window is at $(placement), not $before"
+no_maximise || fail "after fullscreen openbox offers to maximise the window"
+wait_for_frame play_frame "$work/managed-play2.rgb" || fail "play after fullscreen: $(cat "$work/why")"
+
+note "back in place; closing in play through openbox"
+close_game close "in play, through the window manager"
+cmp -s "$work/run/score.dat" <(printf '0\r\n') || fail "closing in play changed score.dat"
+kill "$wm_pid"
+wait "$wm_pid" 2>/dev/null || true
+wm_pid=''
 
 # --- the 0 key by its place: under a French layout that key types "à" unshifted ---------------
 

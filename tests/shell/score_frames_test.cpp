@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "form_fixture.h"
+#include "reference_frames.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ TEST_F(ScoreFrames, OnlyTheFirstOfManyGameOverFramesWritesTheFile) {
 
     writeScoreFile("changed\r\n");
     const QImage first = form->Image2.canvas();
+    EXPECT_EQ(first, testsupport::gameOverFrameReference(80, "HIGH SCORE"));
     for (int frame = 0; frame < 5; ++frame) {
         press(Qt::Key_X);
         EXPECT_EQ(form->Image2.canvas(), first) << "still HIGH SCORE";
@@ -62,7 +64,7 @@ TEST_F(ScoreFrames, AFailedWriteHoldsBackOnlyItsOwnFrame) {
 
     press(Qt::Key_X);
     EXPECT_NE(form->Image2.canvas(), play);
-    EXPECT_EQ(form->Image2.canvas(), expectedFrame());
+    EXPECT_EQ(form->Image2.canvas(), testsupport::gameOverFrameReference(80, "HIGH SCORE"));
     showQueuedErrors();
     EXPECT_EQ(errors.size(), 1u) << "the raised best score is not written again";
 }

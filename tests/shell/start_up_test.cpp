@@ -50,8 +50,8 @@ TEST_F(StartUp, ShowsTheTitleFrameInAFixedBlackWindow) {
     EXPECT_EQ(shell::PresentRect, QRect(0, 0, 360, 396));
 
     EXPECT_EQ(watcher.shows, 1);
-    EXPECT_EQ(watcher.frameAtShow, expectedFrame()) << "shown before the title frame was in it";
-    EXPECT_EQ(form->Image2.canvas(), expectedFrame());
+    EXPECT_EQ(watcher.frameAtShow, titleFrame()) << "shown before the title frame was in it";
+    EXPECT_EQ(form->Image2.canvas(), titleFrame());
     EXPECT_TRUE(form->Image2.isVisible());
     EXPECT_FALSE(form->Image1.isVisible());
 

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QPixmap>
 
+#include "error_display.h"
 #include "game_error.h"
 #include "game_title.h"
 #include "virtual_key.h"
@@ -99,17 +100,24 @@ void TForm1::FormPaint() {
     // bitmap, so nothing is left to do here; repainting it from inside this paint would recurse.
 }
 
-void TForm1::Timer1Timer() {
+// The two handlers whose Redraw can record a best score catch its error themselves: an error
+// unwinding Qt's own frames, mostly built without exception support, skips their clean-up and
+// leaks what they hold.
+void TForm1::Timer1Timer() try {
     if (Game.SequencerStep())
         renderer_.Redraw(Game, Image1, Image2, PresentRect);
+} catch (...) {
+    showCurrentException();
 }
 
-void TForm1::keyPressEvent(QKeyEvent* event) {
+void TForm1::keyPressEvent(QKeyEvent* event) try {
     // Auto-repeated presses are presses: the rules decide what a held key does.
     releaseWait_.stop();
     if (std::optional<uint16_t> due = releases_.beforePress(event->key(), event->timestamp()))
         FormKeyUp(*due);
     FormKeyDown(virtualKey(event->key(), event->modifiers() & Qt::KeypadModifier));
+} catch (...) {
+    showCurrentException();
 }
 
 void TForm1::keyReleaseEvent(QKeyEvent* event) {

@@ -46,6 +46,7 @@ struct PermissionCase {
 };
 
 const PermissionCase permissionCases[] = {
+    {"writable file in a writable folder", true, true, "", true},
     {"read-only file in a writable folder", true, false, cannotCreate, false},
     {"writable file in a read-only folder", false, true, "", true},
     {"read-only file in a read-only folder", false, false, cannotCreate, false},

@@ -3,6 +3,8 @@
 // (plus what the process inherits from the fork, which only makes the figure larger).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -58,11 +60,17 @@ protected:
 
 TEST_P(StartUpMemoryTest, hugeFileGivesItsMessageWithinTheMemoryOfANormalFile) {
     const HugeFileCase& c = GetParam();
+    // Written piece by piece: what this process holds, the forked probe inherits.
+    writeFile("score.dat", "");
     if (*c.filler == '\0') {
-        writeFile("score.dat", "");
         std::filesystem::resize_file("score.dat", c.bytes);
     } else {
-        writeFile("score.dat", repeated(c.filler, c.bytes / std::string(c.filler).size()));
+        const std::string filler = c.filler;
+        const std::string piece =
+            repeated(filler, std::min<size_t>(c.bytes, 65536) / filler.size());
+        std::ofstream file("score.dat", std::ios::binary);
+        for (size_t written = 0; written < c.bytes; written += piece.size())
+            file << piece;
     }
     ASSERT_EQ(std::filesystem::file_size("score.dat"), c.bytes);
 

@@ -56,7 +56,7 @@ void RecordBestScore(rules::GameState& state, ScoreHolder& score) {
     } catch (const GameError&) {
         throw;
     } catch (const std::exception&) {
-        // Nothing reached the file before any allocation that can fail here.
+        // Memory runs out before the file is touched, if at all: writing it allocates nothing.
         throw GameError(cannotCreateMessage());
     }
 }

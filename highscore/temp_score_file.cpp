@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -28,33 +29,25 @@ std::string nextName(const std::string& directory) {
            std::to_string(++counter);
 }
 
-// The digits at the start of text as a number below 2^31, and their count.
-std::optional<std::pair<long, size_t>> leadingNumber(std::string_view text) {
-    long value = 0;
-    size_t length = 0;
-    while (length < text.size() && text[length] >= '0' && text[length] <= '9') {
-        value = value * 10 + (text[length] - '0');
-        if (++length > 10 || value > INT32_MAX)
-            return std::nullopt;
-    }
-    if (length == 0)
-        return std::nullopt;
-    return std::pair{value, length};
+bool isNumber(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// The writer's process id when name is one of our temporary files.
+// The writer's process id when name is one of our temporary files, ".score.dat.<pid>.<n>".
 std::optional<pid_t> writerOf(std::string_view name) {
     const std::string prefix = namePrefix();
     if (!name.starts_with(prefix))
         return std::nullopt;
     name.remove_prefix(prefix.size());
-    const auto pid = leadingNumber(name);
-    if (!pid || pid->first == 0 || pid->second >= name.size() || name[pid->second] != '.')
+    const size_t dot = name.find('.');
+    if (dot == std::string_view::npos || !isNumber(name.substr(0, dot)) ||
+        !isNumber(name.substr(dot + 1)))
         return std::nullopt;
-    name.remove_prefix(pid->second + 1);
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string_view::npos)
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + dot, pid);
+    if (error != std::errc() || pid <= 0)
         return std::nullopt;
-    return static_cast<pid_t>(pid->first);
+    return pid;
 }
 
 // A process that we may not signal is alive all the same.

@@ -170,6 +170,7 @@ TEST_F(RecordBestScoreTest, temporaryFilesOfWritersThatAreGoneAreRemoved) {
                                   tempName(gone, ".1.bak"),
                                   tempName(gone, ".x"),
                                   ".score.dat.0.1",
+                                  ".score.dat.99999999999.1",
                                   ".score.dat.bak",
                                   "score.dat." + std::to_string(gone) + ".1"};
     for (const std::string& name : stale)

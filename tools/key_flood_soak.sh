@@ -74,7 +74,8 @@ export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
 
 mkdir "$work/run"
-printf '0\r\n' >"$work/run/score.dat"
+# Any finished game beats -1, so the flood records a best score at least once.
+printf -- '-1\r\n' >"$work/run/score.dat"
 (cd "$work/run" && exec "$program") >"$work/game.log" 2>&1 &
 game_pid=$!
 

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the reading of "score.dat" and checks what must hold for any file:
-// no crash, only the not-an-integer message (as valid UTF-8), a held text that reading again
-// leaves as it is, and a recorded first line that reads back as written.
+// no crash, only the not-an-integer message (as valid UTF-8, quoting at most 64 characters of
+// the line), a held text that reading again leaves as it is, and a recorded first line that
+// reads back as written.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "game_error.h"
 #include "high_score.h"
+#include "score_file.h"
 #include "score_text.h"
 
 namespace {
@@ -15,6 +17,13 @@ namespace {
 void require(bool condition) {
     if (!condition)
         std::abort();
+}
+
+size_t codePoints(std::string_view utf8) {
+    size_t count = 0;
+    for (const char c : utf8)
+        count += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
+    return count;
 }
 
 bool isValidUtf8(std::string_view text) {
@@ -68,9 +77,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const highscore::GameError& error) {
         isInteger = false;
         const std::string message = error.what();
-        require(message ==
-                highscore::notAnIntegerMessage(highscore::decodeCp932(score.BestScoreText)));
+        if (message == highscore::cannotOpenMessage()) {
+            // Only a text that a record could not write back within the bound is refused.
+            require(score.text.empty() && highscore::normaliseLineBreaks(bytes).size() + 4 >
+                                              highscore::MaxScoreFileBytes);
+            return 0;
+        }
+        const std::string quoted = highscore::quotedFirstLine(score.BestScoreText);
+        require(message == highscore::notAnIntegerMessage(quoted));
         require(isValidUtf8(message));
+        // The whole line when it is short, else its start and the ellipsis.
+        const std::string whole = highscore::decodeCp932(score.BestScoreText);
+        if (codePoints(whole) <= highscore::MaxQuotedCharacters)
+            require(quoted == whole);
+        else
+            require(codePoints(quoted) == highscore::MaxQuotedCharacters + 1 &&
+                    quoted.ends_with("\u2026") &&
+                    whole.starts_with(quoted.substr(0, quoted.size() - 3)));
     }
 
     // The holder is exactly what the next start-up reads back from a written file.

@@ -14,15 +14,19 @@ struct ScoreHolder {
     std::string BestScoreText;  // the first line as read, later the decimal text last written
 };
 
-// Reads "score.dat" into the holder and sets BestScore. Throws GameError with the player's message.
+// Reads "score.dat" into the holder and sets BestScore. Throws GameError with the player's
+// message, and nothing else.
 void LoadBestScore(rules::GameState& state, ScoreHolder& score);
 
 // The part of LoadBestScore after the file's bytes are in: fills the holder and BestScoreText,
-// then sets BestScore or throws GameError with the not-an-integer message.
+// then sets BestScore or throws GameError with the not-an-integer message (quoting at most the
+// start of the line). A text that a record could not write back within MaxScoreFileBytes is
+// refused with the cannot-open message.
 void takeScoreFileBytes(std::string_view bytes, rules::GameState& state, ScoreHolder& score);
 
 // When Score beats BestScore: raises BestScore, replaces the first line and rewrites "score.dat".
-// Throws GameError when the file cannot be written; the old file is then left as it was.
+// Throws GameError, and nothing else, when the file cannot be written; the old file is then
+// left as it was (see replaceScoreFile for the one exception).
 void RecordBestScore(rules::GameState& state, ScoreHolder& score);
 
 }  // namespace highscore

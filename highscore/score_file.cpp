@@ -4,77 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdint>
 
+#include "file_descriptor.h"
 #include "game_error.h"
+#include "temp_score_file.h"
 
 namespace highscore {
 
 namespace {
 
 constexpr int MaxLinkHops = 40;  // the kernel's own limit on a chain of symbolic links
-constexpr int MaxTempAttempts = 100;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    void reset(int fd = -1) {
-        if (valid())
-            ::close(fd_);
-        fd_ = fd;
-    }
-    // Closes now and tells whether the close reported an error, which for a written file
-    // can be the first sign that its data did not reach the disk.
-    bool close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0;
-    }
-
-private:
-    int fd_;
-};
-
-// The temporary file that becomes "score.dat"; removed again unless it was renamed into place.
-class TempFile {
-public:
-    explicit TempFile(const std::string& directory) {
-        static unsigned counter = 0;
-        for (int attempt = 0; attempt < MaxTempAttempts; ++attempt) {
-            path_ = directory + "/.score.dat." + std::to_string(::getpid()) + "." +
-                    std::to_string(++counter);
-            // 0666 so that a file created from nothing gets the umask's bits, as any new file.
-            fd_.reset(
-                ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-            if (fd_.valid() || errno != EEXIST)
-                break;
-        }
-        if (!fd_.valid())
-            throw GameError(cannotCreateMessage());
-    }
-    ~TempFile() {
-        fd_.reset();
-        if (!committed_)
-            ::unlink(path_.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    int fd() const { return fd_.get(); }
-    bool close() { return fd_.close(); }
-    const std::string& path() const { return path_; }
-    void commit() { committed_ = true; }
-
-private:
-    std::string path_;
-    FileDescriptor fd_;
-    bool committed_ = false;
-};
 
 std::string directoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -147,21 +87,39 @@ void syncDirectory(const std::string& directory) {
         ::fsync(fd.get());
 }
 
+// The folder forbids new files (its permissions, or a read-only mount around a file that is
+// mounted writable), as opposed to lacking the room or the health to hold one.
+bool folderRefusesNewFiles(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// The old way, for a folder that allows no temporary file: the file itself is emptied and
+// written. Up to the emptying nothing has changed; after it, a failure leaves the file cut.
+void writeInPlace(FileDescriptor& file, std::string_view text) {
+    if (::ftruncate(file.get(), 0) != 0)
+        throw GameError(cannotCreateMessage());
+    if (!writeAll(file.get(), text) || ::fsync(file.get()) != 0 || !file.close())
+        throw GameError(writeErrorMessage());
+}
+
 }  // namespace
 
 std::string readScoreFile() {
     // O_NONBLOCK so that a FIFO of that name cannot hang start-up; it is refused below.
     const FileDescriptor fd(::open(ScoreFileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat status {};
-    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<uintmax_t>(status.st_size) > MaxScoreFileBytes)
         throw GameError(cannotOpenMessage());
     std::string bytes;
+    bytes.reserve(static_cast<size_t>(status.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t length = ::read(fd.get(), buffer, sizeof buffer);
         if (length < 0 && errno == EINTR)
             continue;
-        if (length < 0)
+        // A file that grew since fstat is held to the same bound.
+        if (length < 0 || bytes.size() + static_cast<size_t>(length) > MaxScoreFileBytes)
             throw GameError(cannotOpenMessage());
         if (length == 0)
             return bytes;
@@ -175,22 +133,35 @@ void replaceScoreFile(std::string_view text) {
     const bool exists = ::lstat(path.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
         throw GameError(cannotCreateMessage());
+    // A file we may not write stays as it is, even though its folder would let us replace it.
+    // Asking the kernel counts ACLs, read-only mounts and privileges as a write would. The
+    // descriptor is kept for a write in place.
+    FileDescriptor current;
     if (exists) {
         if (!S_ISREG(old.st_mode))
             throw GameError(cannotCreateMessage());
-        // A file we may not write stays as it is, even though its folder would let us replace
-        // it. Asking the kernel counts ACLs, read-only mounts and privileges as a write would.
-        const FileDescriptor probe(
-            ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        if (!probe.valid())
+        current.reset(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (!current.valid())
             throw GameError(cannotCreateMessage());
     }
 
     const std::string directory = directoryOf(path);
-    TempFile temp(directory);
+    removeStaleTempFiles(directory);
+    TempScoreFile temp(directory);
+    if (const int error = temp.create()) {
+        // Not on a full or failing disk: there the old file is worth more than the new score.
+        if (current.valid() && folderRefusesNewFiles(error))
+            return writeInPlace(current, text);
+        throw GameError(cannotCreateMessage());
+    }
+    current.reset();
     if (exists && !takeOverAttributes(temp.fd(), old))
         throw GameError(cannotCreateMessage());
-    if (!writeAll(temp.fd(), text) || ::fsync(temp.fd()) != 0 || !temp.close())
+    if (!writeAll(temp.fd(), text) || ::fsync(temp.fd()) != 0)
+        throw GameError(writeErrorMessage());
+    if (!temp.link())
+        throw GameError(cannotCreateMessage());
+    if (!temp.close())
         throw GameError(writeErrorMessage());
     if (::rename(temp.path().c_str(), path.c_str()) != 0)
         throw GameError(cannotCreateMessage());

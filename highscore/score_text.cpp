@@ -179,4 +179,32 @@ std::string decodeCp932(std::string_view bytes) {
     return text;
 }
 
+namespace {
+
+constexpr std::string_view Ellipsis = "\u2026";
+
+bool isUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u; }
+
+}  // namespace
+
+std::string quotedFirstLine(std::string_view line) {
+    // A character of code page 932 takes at most two bytes, and a byte that does not decode
+    // becomes a character of its own, so this many bytes hold the characters to be quoted.
+    const std::string_view head = line.substr(0, 2 * MaxQuotedCharacters);
+    std::string text = decodeCp932(head);
+    size_t characters = 0;
+    size_t at = 0;
+    while (at < text.size() && characters < MaxQuotedCharacters) {
+        ++at;
+        while (at < text.size() && isUtf8Continuation(text[at]))
+            ++at;
+        ++characters;
+    }
+    if (at < text.size() || head.size() < line.size()) {
+        text.resize(at);
+        text += Ellipsis;
+    }
+    return text;
+}
+
 }  // namespace highscore

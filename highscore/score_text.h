@@ -31,4 +31,12 @@ std::optional<int32_t> parseScoreInteger(std::string_view line);
 // that any file gives a valid message.
 std::string decodeCp932(std::string_view bytes);
 
+// The longest part of a first line that a message quotes, in characters after decoding.
+inline constexpr size_t MaxQuotedCharacters = 64;
+
+// A first line as a message quotes it: decoded to UTF-8, at most MaxQuotedCharacters characters
+// (code points) of it, followed by "…" when the line had more. Work and result stay small
+// whatever the length of the line.
+std::string quotedFirstLine(std::string_view line);
+
 }  // namespace highscore

@@ -8,10 +8,18 @@
 #include "error_message.h"
 #include "high_score.h"
 #include "score_directory.h"
+#include "score_file.h"
 
 using namespace testing_support;
 
 namespace {
+
+std::string repeated(const std::string& piece, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
 
 struct FirstLineCase {
     const char* name;
@@ -65,6 +73,17 @@ const FirstLineCase firstLineCases[] = {
     {"undecodable byte shows as replacement character", "1\xff", std::nullopt, "1\xEF\xBF\xBD"},
     {"lead byte at the end", "1\x82", std::nullopt, "1\xEF\xBF\xBD"},
     {"format directives stay literal", "%s%n%d", std::nullopt, "%s%n%d"},
+    // A long line is quoted by its first 64 characters, counted after decoding.
+    {"line of 64 characters is quoted whole", std::string(64, 'x'), std::nullopt,
+     std::string(64, 'x')},
+    {"line of 65 characters is cut after 64", std::string(65, 'x') + "\r\n1", std::nullopt,
+     std::string(64, 'x') + "…"},
+    {"double-byte character counts as one", "\x82\xA0" + std::string(63, 'x') + "\x82\xA0",
+     std::nullopt, "あ" + std::string(63, 'x') + "…"},
+    {"undecodable byte counts as one", std::string(64, '\xff'), std::nullopt,
+     repeated("\uFFFD", 64)},
+    {"cut inside a run of double-byte characters", repeated("\x82\xA0", 100), std::nullopt,
+     repeated("あ", 64) + "…"},
 };
 
 class LoadBestScoreTest : public ::testing::TestWithParam<FirstLineCase> {
@@ -117,6 +136,30 @@ TEST_F(LoadBestScoreFileTest, missingFileOrDirectoryCannotBeOpened) {
     std::filesystem::create_directory("score.dat");
     EXPECT_EQ(errorMessageOf([&] { highscore::LoadBestScore(state, score); }),
               "ファイル score.dat は開けません");
+}
+
+// Sizes around the bound: a file is read when what a record writes back from it (the text after
+// the first line and at most four digits) fits in MaxScoreFileBytes.
+TEST_F(LoadBestScoreFileTest, fileIsReadUpToTheBoundAndRefusedBeyondIt) {
+    constexpr size_t bound = highscore::MaxScoreFileBytes;
+    const std::string cannotOpen = "ファイル score.dat は開けません";
+    struct SizeCase {
+        std::string bytes;
+        std::string message;
+    };
+    const SizeCase cases[] = {
+        {"1\r\n" + std::string(bound - 6, 'x'), ""},
+        {"1\r\n" + std::string(bound - 5, 'x'), cannotOpen},
+        {std::string(bound - 1, ' ') + "5", ""},  // a long first line is replaced by a short one
+        {std::string(bound, ' ') + "5", cannotOpen},
+        {"1\n" + std::string(bound / 2 - 3, '\n'), ""},
+        {"1\n" + std::string(bound / 2 - 2, '\n'), cannotOpen},  // its CR LF would not fit
+    };
+    for (const SizeCase& c : cases) {
+        writeFile("score.dat", c.bytes);
+        EXPECT_EQ(errorMessageOf([&] { highscore::LoadBestScore(state, score); }), c.message)
+            << c.bytes.size() << " bytes";
+    }
 }
 
 TEST_F(LoadBestScoreFileTest, symbolicLinkIsFollowed) {

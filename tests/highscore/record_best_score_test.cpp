@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "error_message.h"
 #include "high_score.h"
 #include "score_directory.h"
+#include "score_file.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -135,6 +139,49 @@ TEST_F(RecordBestScoreTest, chainOfRelativeLinksIsFollowedFromEachLinksOwnFolder
     finishGameWith(2);
     EXPECT_EQ(readFile("a/b/real"), "2");
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status("a/link")));
+}
+
+TEST_F(RecordBestScoreTest, largestFileThatIsReadIsWrittenBackAndReadAgain) {
+    // One digit and the longest rest that still leaves room for four.
+    const std::string rest = "\r\n" + std::string(highscore::MaxScoreFileBytes - 6, 'x');
+    load("1" + rest);
+    finishGameWith(rules::ScoreCap);
+    EXPECT_EQ(fs::file_size("score.dat"), highscore::MaxScoreFileBytes);
+    rules::GameState nextRun;
+    highscore::ScoreHolder nextScore;
+    highscore::LoadBestScore(nextRun, nextScore);
+    EXPECT_EQ(nextRun.BestScore, rules::ScoreCap);
+}
+
+TEST_F(RecordBestScoreTest, temporaryFilesOfWritersThatAreGoneAreRemoved) {
+    load("1\r\n");
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const auto tempName = [](pid_t pid, const std::string& end) {
+        return ".score.dat." + std::to_string(pid) + end;
+    };
+    // The process that ran before us with our id left one; a writer that still runs keeps its.
+    const std::vector<std::string> stale{tempName(gone, ".1"), tempName(gone, ".4294967295"),
+                                         tempName(::getpid(), ".7")};
+    std::vector<std::string> kept{tempName(::getppid(), ".1"),
+                                  tempName(gone, ""),
+                                  tempName(gone, ".1.bak"),
+                                  tempName(gone, ".x"),
+                                  ".score.dat.0.1",
+                                  ".score.dat.99999999999.1",
+                                  ".score.dat.bak",
+                                  "score.dat." + std::to_string(gone) + ".1"};
+    for (const std::string& name : stale)
+        writeFile(name, "old");
+    for (const std::string& name : kept)
+        writeFile(name, "other");
+    finishGameWith(2);
+    kept.push_back("score.dat");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(directoryEntries("."), kept);
+    EXPECT_EQ(readFile("score.dat"), "2\r\n");
 }
 
 }  // namespace

@@ -35,28 +35,42 @@ protected:
     ScoreDirectory directory;
 };
 
-TEST_F(RecordFailureTest, readOnlyFileIsLeftUnchanged) {
-    writeFile("score.dat", oldBytes);
-    fs::permissions("score.dat",
-                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    giveToUnprivilegedUser("score.dat");
-    giveToUnprivilegedUser(directory.path());  // the folder itself would allow a replacement
-    EXPECT_EQ(runAsUnprivileged([] { return recordAndDescribe(200); }),
-              cannotCreate + "|200|200|200\r\nkeep this\r\n");
-    EXPECT_EQ(readFile("score.dat"), oldBytes);
-    EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"});
-}
+// What the player may write, as the user nobody (root ignores permission bits). A folder that
+// refuses the temporary file has a writable file written in place.
+struct PermissionCase {
+    const char* name;
+    bool folderWritable;
+    bool fileWritable;
+    std::string message;
+    bool recorded;
+};
 
-TEST_F(RecordFailureTest, folderWithoutWriteAccessLeavesTheFileUnchanged) {
-    writeFile("score.dat", oldBytes);
-    giveToUnprivilegedUser("score.dat");  // the file itself is writable
-    giveToUnprivilegedUser(directory.path());
-    fs::permissions(directory.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(runAsUnprivileged([] { return recordAndDescribe(200); }),
-              cannotCreate + "|200|200|200\r\nkeep this\r\n");
+const PermissionCase permissionCases[] = {
+    {"writable file in a writable folder", true, true, "", true},
+    {"read-only file in a writable folder", true, false, cannotCreate, false},
+    {"writable file in a read-only folder", false, true, "", true},
+    {"read-only file in a read-only folder", false, false, cannotCreate, false},
+};
+
+TEST_F(RecordFailureTest, readOnlyFileStaysAndWritableFileInReadOnlyFolderIsWrittenInPlace) {
+    for (const PermissionCase& c : permissionCases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(directory.path(), fs::perms::owner_all);
+        writeFile("score.dat", oldBytes);
+        fs::permissions("score.dat", (c.fileWritable ? fs::perms::owner_write : fs::perms::none) |
+                                         fs::perms::owner_read | fs::perms::group_read);
+        giveToUnprivilegedUser("score.dat");
+        giveToUnprivilegedUser(directory.path());
+        if (!c.folderWritable)
+            fs::permissions(directory.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(runAsUnprivileged([] { return recordAndDescribe(200); }),
+                  c.message + "|200|200|200\r\nkeep this\r\n");
+        EXPECT_EQ(readFile("score.dat"), c.recorded ? "200\r\nkeep this\r\n" : oldBytes);
+        EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"});
+        EXPECT_EQ(fs::status("score.dat").permissions() & fs::perms::owner_write,
+                  c.fileWritable ? fs::perms::owner_write : fs::perms::none);
+    }
     fs::permissions(directory.path(), fs::perms::owner_all);
-    EXPECT_EQ(readFile("score.dat"), oldBytes);
-    EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"});
 }
 
 TEST_F(RecordFailureTest, writeThatFailsPartWayLeavesTheOldFileAndNoTemporaryFile) {

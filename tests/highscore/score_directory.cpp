@@ -44,6 +44,25 @@ const passwd& unprivilegedUser() {
     ::_exit(0);
 }
 
+}  // namespace
+
+ScoreDirectory::ScoreDirectory() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "score-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+}
+
+ScoreDirectory::~ScoreDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    // A test may have left the folder read-only.
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
 std::string runInChild(const std::function<void()>& prepare,
                        const std::function<std::string()>& step) {
     int pipeEnds[2];
@@ -68,25 +87,6 @@ std::string runInChild(const std::function<void()>& prepare,
         WEXITSTATUS(status) != 0)
         ADD_FAILURE() << "the child process did not finish its step (status " << status << ")";
     return result;
-}
-
-}  // namespace
-
-ScoreDirectory::ScoreDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "score-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-}
-
-ScoreDirectory::~ScoreDirectory() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    // A test may have left the folder read-only.
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
 }
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {

@@ -27,6 +27,11 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes);
 std::string readFile(const std::filesystem::path& path);
 std::vector<std::string> directoryEntries(const std::filesystem::path& directory);  // sorted names
 
+// Runs prepare and then step in a forked child and returns what step returned. Fails the
+// calling test when the child does not end normally.
+std::string runInChild(const std::function<void()>& prepare,
+                       const std::function<std::string()>& step);
+
 // Hands a file or folder to the user that runAsUnprivileged runs as (a no-op unless root).
 void giveToUnprivilegedUser(const std::filesystem::path& path);
 

@@ -1,0 +1,106 @@
+// A record killed at any moment: "score.dat" holds the old or the new text, whole, and whatever
+// the killed writer left beside it goes with the next record.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "child_process.h"
+#include "high_score.h"
+#include "score_directory.h"
+
+using namespace testing_support;
+
+namespace {
+
+constexpr int Kills = 300;
+constexpr int LongestWaitMicroseconds = 3000;  // a few records' time on a local disk
+
+// Later lines big enough that a kill often lands in the middle of writing them.
+std::string laterLines() {
+    std::string lines;
+    for (int line = 0; lines.size() < 48 * 1024; ++line)
+        lines += "\r\nline " + std::to_string(line) + " of the notes kept below the score";
+    return lines;
+}
+
+class KillDuringRecordTest : public ::testing::TestWithParam<const char*> {
+protected:
+    ScoreDirectory directory;
+};
+
+TEST_P(KillDuringRecordTest, leavesTheOldOrTheNewTextWholeAndTheNextRecordClearsAway) {
+    const std::string rest = laterLines();
+    const auto textOf = [&](long score) { return std::to_string(score) + rest; };
+    long recorded = 1000;
+    writeFile("score.dat", textOf(recorded));
+
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> wait(0, LongestWaitMicroseconds);
+    const std::regex tempName(R"(\.score\.dat\.([0-9]+)\.[0-9]+)");
+    std::set<std::string> killed;
+    int killsWithNewText = 0, killsLeavingAFile = 0;
+    const long first = recorded;
+
+    for (int kill = 0; kill < Kills; ++kill) {
+        ChildProcess child(RECORD_LOOP_PROGRAM, {directory.path().string(), GetParam()});
+        ASSERT_EQ(child.readLine(), "ready") << "seed " << seed;
+        std::this_thread::sleep_for(std::chrono::microseconds(wait(random)));
+        const std::vector<std::string> said = child.kill();
+        killed.insert(std::to_string(child.pid()));
+        for (const std::string& line : said) {
+            ASSERT_FALSE(line.starts_with("error")) << line;
+            recorded = std::stol(line);
+        }
+
+        // A record that renamed its file but was killed before it could say so counts as done.
+        const std::string now = readFile("score.dat");
+        if (now == textOf(recorded + 1)) {
+            ++recorded;
+            ++killsWithNewText;
+        }
+        ASSERT_TRUE(now == textOf(recorded))
+            << "kill " << kill << " (seed " << seed << ") left " << now.size()
+            << " bytes beginning " << ::testing::PrintToString(now.substr(0, 12))
+            << ", not the text of " << recorded << " or " << recorded + 1;
+
+        bool leftAFile = false;
+        for (const std::string& name : directoryEntries(".")) {
+            if (name == "score.dat")
+                continue;
+            std::smatch match;
+            ASSERT_TRUE(std::regex_match(name, match, tempName) && killed.contains(match[1]))
+                << name << " is no temporary file of a killed writer";
+            leftAFile = true;
+        }
+        killsLeavingAFile += leftAFile ? 1 : 0;
+    }
+
+    rules::GameState state;
+    highscore::ScoreHolder score;
+    highscore::LoadBestScore(state, score);
+    EXPECT_EQ(state.BestScore, recorded);
+    state.Score = state.BestScore + 1;
+    highscore::RecordBestScore(state, score);
+    EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"});
+    EXPECT_EQ(readFile("score.dat"), textOf(recorded + 1));
+
+    std::cout << GetParam() << " temporary files: " << Kills << " kills, " << recorded - first
+              << " records, " << killsWithNewText
+              << " kills after a rename that was not yet reported, " << killsLeavingAFile
+              << " kills after which a temporary file stood beside score.dat\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(TemporaryFiles, KillDuringRecordTest,
+                         ::testing::Values("unnamed", "named"),
+                         [](const ::testing::TestParamInfo<const char*>& row) {
+                             return std::string(row.param);
+                         });
+
+}  // namespace

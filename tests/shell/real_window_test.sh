@@ -253,25 +253,42 @@ wait_for_frame play_frame "$work/play.rgb" || fail "play frame: $(cat "$work/why
 # Holding Up rotates the column once, however many repeats X11 sends; a new press rotates again.
 note "play frame seen; holding Up"
 # A new game for each try, so that the column cannot land before the checks are done (its
-# first landing comes ten seconds after the start).
-for attempt in 1 2 3 4 5 6; do
-    send_key 0
-    send_key Return
-    wait_for_frame play_frame "$work/play.rgb" || fail "play frame: $(cat "$work/why")"
-    before=$(piece_colours) || fail "before holding Up: $before"
-    read -r a b c <<<"$before"
-    [ "$a" = "$b" ] && [ "$b" = "$c" ] || break  # one colour thrice shows no rotation
-done
-xdotool keydown Up
-sleep 3  # about 60 repeats
-xdotool keyup Up
-# Nothing turns the column once the key is up, so its colours settle; a slow machine gets time.
+# first landing comes ten seconds after the start). A loaded machine may take longer than that:
+# a try whose column has reached the floor (or whose game has ended) by the time a check fails is
+# made again.
 shows_colours() { shoot && [ "$(piece_colours)" = "$1" ]; }
-wait_for 10 shows_colours "$b $c $a" ||
-    fail "held Up turned $before into $(piece_colours), not one rotation"
-send_key Up
-wait_for 10 shows_colours "$c $a $b" ||
-    fail "Up pressed again turned $b $c $a into $(piece_colours), not one rotation"
+at_the_floor() {
+    shoot && { [ "$(pixel 126 306)" != "0 0 0" ] || ! play_frame >/dev/null; }  # column 3, row 8
+}
+rotated=''
+for try in 1 2 3; do
+    for attempt in 1 2 3 4 5 6; do
+        send_key 0
+        send_key Return
+        wait_for_frame play_frame "$work/play.rgb" || fail "play frame: $(cat "$work/why")"
+        before=$(piece_colours) || fail "before holding Up: $before"
+        read -r a b c <<<"$before"
+        [ "$a" = "$b" ] && [ "$b" = "$c" ] || break  # one colour thrice shows no rotation
+    done
+    xdotool keydown Up
+    sleep 3  # about 60 repeats
+    xdotool keyup Up
+    # Nothing turns the column once the key is up, so its colours settle; a slow machine gets time.
+    if ! wait_for 10 shows_colours "$b $c $a"; then
+        why="held Up turned $before into $(piece_colours || true), not one rotation"
+        at_the_floor && { note "try $try: $why, but the column reached the floor"; continue; }
+        fail "$why"
+    fi
+    send_key Up
+    if ! wait_for 10 shows_colours "$c $a $b"; then
+        why="Up pressed again turned $b $c $a into $(piece_colours || true), not one rotation"
+        at_the_floor && { note "try $try: $why, but the column reached the floor"; continue; }
+        fail "$why"
+    fi
+    rotated=1
+    break
+done
+[ -n "$rotated" ] || fail "$why; the column reached the floor before the checks in every try"
 
 note "rotations seen; pressing 0"
 send_key 0
@@ -279,8 +296,11 @@ wait_for_frame title_frame "$work/title2.rgb" || fail "title after 0: $(cat "$wo
 cmp -s "$work/title.rgb" "$work/title2.rgb" || fail "the second title frame differs from the first"
 
 note "title seen again; closing"
+# A try that ran into a game over may have written a record; closing itself writes nothing.
+cp "$work/run/score.dat" "$work/score.before"
 close_game delete "on the title screen"
-cmp -s "$work/run/score.dat" <(printf '0\r\n') || fail "score.dat changed: $(od -c "$work/run/score.dat")"
+cmp -s "$work/run/score.dat" "$work/score.before" ||
+    fail "score.dat changed: $(od -c "$work/run/score.dat")"
 
 # --- a run without score.dat ------------------------------------------------------------------
 
@@ -376,8 +396,9 @@ no_maximise || fail "after fullscreen openbox offers to maximise the window"
 wait_for_frame play_frame "$work/managed-play2.rgb" || fail "play after fullscreen: $(cat "$work/why")"
 
 note "back in place; closing in play through openbox"
+cp "$work/run/score.dat" "$work/score.before"
 close_game close "in play, through the window manager"
-cmp -s "$work/run/score.dat" <(printf '0\r\n') || fail "closing in play changed score.dat"
+cmp -s "$work/run/score.dat" "$work/score.before" || fail "closing in play changed score.dat"
 kill "$wm_pid"
 wait "$wm_pid" 2>/dev/null || true
 wm_pid=''

@@ -99,7 +99,9 @@ size=$(xwininfo -id "$wid" | sed -n 's/^ *Width: //p; s/^ *Height: //p' | tr '\n
 
 # --- the flood, in the background ------------------------------------------------------------
 
-plain_keys=(Left Right Up Down Left Right Up Down Return Return 0 KP_0 KP_Insert KP_Enter
+# The 0 keys, which abandon a game, come on their own and rarely, so that games run to their end.
+zero_keys=(0 KP_0 KP_Insert)
+plain_keys=(Left Right Up Down Left Right Up Down Down Down Return Return KP_Enter
     KP_1 KP_2 KP_3 KP_4 KP_5 KP_6 KP_7 KP_8 KP_9 KP_Left KP_Right KP_Up KP_Down KP_Home KP_End
     KP_Add KP_Subtract KP_Multiply KP_Divide KP_Decimal Num_Lock Caps_Lock space Escape Tab
     a b c d e f g h i j k l m n o p q r s t u v w x y z 1 5 9 minus comma period)
@@ -126,7 +128,11 @@ flood() {
         # in case something took it.
         ((sent % 50 == 0)) && xdotool windowfocus "$wid"
         action=$((RANDOM % 100))
-        if ((action < 30)); then  # a few keys typed
+        if ((RANDOM % 200 == 0)); then
+            pick zero_keys
+            xdotool key "$REPLY"
+            sent=$((sent + 1))
+        elif ((action < 30)); then  # a few keys typed
             n=$((1 + RANDOM % 4))
             burst=()
             for ((; n > 0; n--)); do pick plain_keys && burst+=("$REPLY"); done

@@ -2,6 +2,7 @@
 #include <csignal>
 
 #include "application.h"
+#include "process_end.h"
 
 int main(int argc, char** argv) {
     // Past a file-size limit a write should fail with a message, not end the game.
@@ -10,5 +11,7 @@ int main(int argc, char** argv) {
     shell::Application application(argc, argv);
     if (std::unique_ptr<shell::TForm1> form = shell::createMainForm())
         application.exec();  // until the window is closed
-    return 0;                // also after a start-up error, which has been shown
+    // The window and all it owns are destroyed by now; the application is left to the system
+    // (see endProcess). Status 0 also after a start-up error, which has been shown.
+    shell::endProcess();
 }

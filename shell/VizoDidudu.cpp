@@ -1,9 +1,11 @@
 #include "VizoDidudu.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPixmap>
+#include <QScreen>
 #include <QWindow>
 
 #include "clock_start.h"
@@ -155,6 +157,13 @@ void TForm1::changeEvent(QEvent* event) {
     if (is && !was) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // A Wayland compositor's size for the fullscreen window arrives with the new state, while
+        // the limits still hold, and Qt cuts it down to them; that size is the screen's. (An X11
+        // window manager sizes the window itself once the limits are gone, and a resize of ours
+        // would move it off the screen's corner.)
+        const QScreen* where = screen();
+        if (where && QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
+            resize(where->size());
     }
     if (was && !is) {
         setFixedSize(ClientSize, ClientSize);

@@ -11,8 +11,7 @@
 # Usage: wayland_window_test.sh PROGRAM ASSETS_FOLDER [WAKE_DELAY_LIBRARY]
 # With the library (wake_delay.cpp), a last loop under sway slows Qt's Wayland event threads down
 # to widen the race that made the program hang at exit.
-# PARUMONA_EXIT_STARTS (default 30) sets the starts of each way out on each platform;
-# PARUMONA_TEST_CENTRED_FRAME=0 leaves out the check of the frame in a fullscreen window.
+# PARUMONA_EXIT_STARTS (default 30) sets the starts of each way out on each platform.
 set -euo pipefail
 # The caption travels through the locale's encoding; it must be able to hold it.
 export LC_ALL=C.UTF-8
@@ -23,7 +22,6 @@ wake_delay=${3:+$(realpath "$3")}
 caption='ぱるもな'
 app_id='net.parumona.Parumona'
 exit_starts=${PARUMONA_EXIT_STARTS:-30}
-check_centred_frame=${PARUMONA_TEST_CENTRED_FRAME:-1}
 exit_deadline_ms=3000
 output_width=1600 output_height=1200
 
@@ -374,29 +372,25 @@ sway_msg "[pid=$game_pid] kill"
 expect_end "$closed" "closed by sway at scale 2"
 sway_msg "output * scale 1"
 
-# --- a larger window: the frame centred in it -------------------------------------------------
+# --- fullscreen: the frame centred at the largest whole scale ---------------------------------
 
-if [ "$check_centred_frame" != 0 ]; then
-    wl_start_game "$home/run"
-    wait_for_frame title_frame "$work/title3.rgb" || fail "title frame: $(cat "$work/why")"
-    sway_msg "[pid=$game_pid] fullscreen enable"
-    # The largest whole scale that fits the output. (sway's tree cannot tell whether the client
-    # followed: its "geometry" is the size the window had when it floated.)
-    scale=$(( (output_width < output_height ? output_width : output_height) / 360 ))
-    centred_on_output() { as_user grim -t ppm - >"$work/full.ppm" && centred_title "$work/full.ppm" "$scale"; }
-    wait_for 20 centred_on_output ||
-        fail "fullscreen: no title frame at scale $scale centred on the output with black around"
-    ok "fullscreen: the frame at scale $scale, centred on the output, with black around"
-    sway_msg "[pid=$game_pid] fullscreen disable"
-    wait_for 20 back_to_fixed || fail "after fullscreen the window is ${wl_gw}x$wl_gh in ${wl_w}x$wl_h"
-    wait_for_frame title_frame "$work/title4.rgb" || fail "title after fullscreen: $(cat "$work/why")"
-    ok "out of fullscreen: 360 by 360 again, with the title frame"
-    closed=$(now_ms)
-    sway_msg "[pid=$game_pid] kill"
-    expect_end "$closed" "closed by sway after fullscreen"
-else
-    echo "NOT CHECKED: the frame centred in a fullscreen window (PARUMONA_TEST_CENTRED_FRAME=0)"
-fi
+wl_start_game "$home/run"
+wait_for_frame title_frame "$work/title3.rgb" || fail "title frame: $(cat "$work/why")"
+sway_msg "[pid=$game_pid] fullscreen enable"
+# The largest whole scale that fits the output. (sway's tree cannot tell whether the client
+# followed: its "geometry" is the size the window had when it floated.)
+scale=$(( (output_width < output_height ? output_width : output_height) / 360 ))
+centred_on_output() { as_user grim -t ppm - >"$work/full.ppm" && centred_title "$work/full.ppm" "$scale"; }
+wait_for 20 centred_on_output ||
+    fail "fullscreen: no title frame at scale $scale centred on the output with black around"
+ok "fullscreen: the frame at scale $scale, centred on the output, with black around"
+sway_msg "[pid=$game_pid] fullscreen disable"
+wait_for 20 back_to_fixed || fail "after fullscreen the window is ${wl_gw}x$wl_gh in ${wl_w}x$wl_h"
+wait_for_frame title_frame "$work/title4.rgb" || fail "title after fullscreen: $(cat "$work/why")"
+ok "out of fullscreen: 360 by 360 again, with the title frame"
+closed=$(now_ms)
+sway_msg "[pid=$game_pid] kill"
+expect_end "$closed" "closed by sway after fullscreen"
 
 # ================================ the exit loop ===============================================
 # Each way out, $exit_starts times, every other run with a session bus: each run must end with

@@ -51,7 +51,10 @@ TForm1::TForm1() try
       ImageList2(screen::loadImageList2()),
       renderer_(ImageList1, ImageList2, [this] { highscore::RecordBestScore(Game, score); }) {
     setWindowTitle(QString::fromUtf8(GameTitle));
-    setWindowIcon(QIcon(QPixmap::fromImage(screen::loadWindowIcon())));
+    // The vase: the application's icon, which a window without one of its own shows, so that
+    // it is decoded once for the window and the error boxes.
+    if (QGuiApplication::windowIcon().isNull())
+        setWindowIcon(QIcon(QPixmap::fromImage(screen::loadWindowIcon())));
     setFixedSize(ClientSize, ClientSize);
     move(WindowLeft, WindowTop);
     QPalette black = palette();

@@ -243,6 +243,19 @@ hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
 grep -q 'minimum size: 360 by 360' <<<"$hints" && grep -q 'maximum size: 360 by 360' <<<"$hints" ||
     fail "the window can be resized: $hints"
 
+# The icon the window manager gets is the vase, pixel for pixel (fully transparent pixels are
+# compared by their transparency alone).
+argb_lines() { awk '{ if ($1 == 0) print 0; else printf "%.0f\n", $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
+xprop -id "$wid" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= *//' | tr -d ' ' | tr ',' '\n' >"$work/icon.prop"
+[ "$(head -n2 "$work/icon.prop" | tr '\n' ' ')" = "32 32 " ] &&
+    [ "$(wc -l <"$work/icon.prop")" -eq $((2 + 32 * 32)) ] ||
+    fail "the window's icon is not one 32 by 32 picture: $(head -c 200 "$work/icon.prop")"
+tail -n +3 "$work/icon.prop" | awk '{ v = $1; a = int(v / 16777216); r = v - a * 16777216;
+    print a, int(r / 65536), int(r / 256) % 256, r % 256 }' | argb_lines >"$work/icon.got"
+convert "$assets/icon.png" -depth 8 rgba:- | od -An -v -tu1 -w4 |
+    awk '{ print $4, $1, $2, $3 }' | argb_lines >"$work/icon.want"
+cmp -s "$work/icon.got" "$work/icon.want" || fail "the window's icon is not the vase of assets/icon.png"
+
 note "window found, waiting for the title frame"
 wait_for_frame title_frame "$work/title.rgb" || fail "title frame: $(cat "$work/why")"
 

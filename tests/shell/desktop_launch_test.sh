@@ -123,48 +123,16 @@ stop_game() {
 
 # --- pixels: the title frame --------------------------------------------------------------
 
-pixel_lines() { od -An -v -tu1 -w"$2" "$1" | awk '{ $1 = $1; print }'; }
+# shellcheck source=frame_pixels.sh
+source "$(dirname "$0")/frame_pixels.sh"
 
 # Screenshot of the window's 360 by 360 client area into SHOT, one "R G B" string a pixel.
 shoot() {
     xwd -silent -id "$wid" | convert xwd:- -crop 360x360+0+0 +repage -depth 8 "rgb:$work/shot.rgb" &&
-        mapfile -t SHOT < <(pixel_lines "$work/shot.rgb" 3) &&
-        [ "${#SHOT[@]}" -eq $((360 * 360)) ]
-}
-pixel() { echo "${SHOT[$(($2 * 360 + $1))]}"; }
-
-convert "$assets/imagelist1.png" -depth 8 "rgba:$work/il1.rgba"
-mapfile -t IL1 < <(pixel_lines "$work/il1.rgba" 4 |
-    awk '{ if ($4 == 0) print "0 0 0"; else print $1, $2, $3 }')
-
-# The green vase in the middle of the title: sprite 4 of the first strip, the first of its second
-# row of 36 by 36 images, at (162, 162).
-green_vase() {
-    local dx dy
-    for dx in 5 9 18 27 30; do
-        for dy in 5 18 30; do
-            [ "${IL1[$(((36 + dy) * 144 + dx))]}" = "${SHOT[$(((162 + dy) * 360 + 162 + dx))]}" ] ||
-                return 1
-        done
-    done
+        read_shot "$work/shot.rgb"
 }
 
-white_count() {
-    local x0=$1 y0=$2 w=$3 h=$4 x y n=0
-    for ((y = y0; y < y0 + h; y++)); do
-        for ((x = x0; x < x0 + w; x++)); do
-            [ "${SHOT[$((y * 360 + x))]}" = "255 255 255" ] && n=$((n + 1))
-        done
-    done
-    echo "$n"
-}
-
-title_frame() {
-    [ "$(pixel 0 0)" = "0 0 0" ] && [ "$(pixel 359 359)" = "0 0 0" ] && green_vase &&
-        [ "$(white_count 113 72 140 36)" -gt 40 ] && # the title
-        [ "$(white_count 48 252 270 36)" -gt 40 ] && # the notice
-        [ "$(white_count 123 288 120 36)" -gt 20 ]   # 0=ﾀｲﾄﾙ
-}
+load_strip IL1 "$assets/imagelist1.png"
 
 # Waits for the game's window and checks that it is the game's and shows the title frame, with
 # no message box beside it.

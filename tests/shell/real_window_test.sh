@@ -69,127 +69,18 @@ running() {
 ended() { ! running "$1"; }
 
 # --- pixels -----------------------------------------------------------------------------------
-# Pictures are read once into arrays of "R G B" strings, one element per pixel, row by row.
 
-# Prints a raw picture of $2 bytes a pixel as one "R G B" (or "R G B A") line per pixel.
-pixel_lines() {
-    od -An -v -tu1 -w"$2" "$1" | awk '{ $1 = $1; print }'
-}
+# shellcheck source=frame_pixels.sh
+source "$(dirname "$0")/frame_pixels.sh"
 
 # Screenshot of the window's 360 by 360 client area into the array SHOT.
 shoot() {
     xwd -silent -id "$wid" | convert xwd:- -crop 360x360+0+0 +repage -depth 8 "rgb:$work/shot.rgb" &&
-        mapfile -t SHOT < <(pixel_lines "$work/shot.rgb" 3) &&
-        [ "${#SHOT[@]}" -eq $((360 * 360)) ]
-}
-pixel() { echo "${SHOT[$(($2 * 360 + $1))]}"; }  # of (x, y)
-
-# The sprite strips, four images to a row, with their masked pixels as the black behind them.
-load_strip() {
-    local -n strip=$1
-    convert "$2" -depth 8 "rgba:$work/$1.rgba"
-    mapfile -t strip < <(pixel_lines "$work/$1.rgba" 4 |
-        awk '{ if ($4 == 0) print "0 0 0"; else print $1, $2, $3 }')
-}
-
-# Checks that the screenshot shows sprite $2 of strip $1 with its corner at (x, y), at the points
-# of a grid (or at the rows given as eighth argument).
-expect_sprite() {
-    local -n strip=$1
-    local index=$2 w=$3 h=$4 x=$5 y=$6 what=$7 rows=${8:-"5 $(($4 / 2)) $(($4 - 6))"}
-    local sx=$(( (index % 4) * w )) sy=$(( (index / 4) * h )) dx dy
-    for dx in 5 $((w / 4)) $((w / 2)) $((w * 3 / 4)) $((w - 6)); do
-        for dy in $rows; do
-            local want=${strip[$(( (sy + dy) * 4 * w + sx + dx ))]}
-            local got=${SHOT[$(( (y + dy) * 360 + x + dx ))]}
-            [ "$want" = "$got" ] || { echo "$what: ($((x + dx)), $((y + dy))) is $got, not $want"; return 1; }
-        done
-    done
-}
-
-# Number of white pixels in the rectangle (x, y, w, h).
-white_count() {
-    local x0=$1 y0=$2 w=$3 h=$4 x y n=0
-    for ((y = y0; y < y0 + h; y++)); do
-        for ((x = x0; x < x0 + w; x++)); do
-            [ "${SHOT[$((y * 360 + x))]}" = "255 255 255" ] && n=$((n + 1))
-        done
-    done
-    echo "$n"
-}
-
-# Length of the longest run of white pixels down column x, rows 0 to 323.
-white_run_down() {
-    local x=$1 y run=0 best=0
-    for ((y = 0; y < 324; y++)); do
-        if [ "${SHOT[$((y * 360 + x))]}" = "255 255 255" ]; then
-            run=$((run + 1)); [ "$run" -gt "$best" ] && best=$run
-        else
-            run=0
-        fi
-    done
-    echo "$best"
+        read_shot "$work/shot.rgb"
 }
 
 load_strip IL1 "$assets/imagelist1.png"
 load_strip IL2 "$assets/imagelist2.png"
-
-title_frame() {
-    [ "$(pixel 0 0)" = "0 0 0" ] && [ "$(pixel 359 359)" = "0 0 0" ] &&
-        expect_sprite IL1 4 36 36 162 162 "green vase" >/dev/null &&
-        [ "$(white_count 113 72 140 36)" -gt 40 ] &&     # the title
-        [ "$(white_count 48 252 270 36)" -gt 40 ] &&     # the notice
-        [ "$(white_count 123 288 120 36)" -gt 20 ]       # 0=ﾀｲﾄﾙ
-}
-
-play_frame() {
-    local r c
-    for ((r = 0; r < 9; r++)); do
-        expect_sprite IL1 5 36 36 0 $((36 * r)) "left wall, row $r" || return 1
-        expect_sprite IL1 5 36 36 252 $((36 * r)) "right wall, row $r" || return 1
-    done
-    expect_sprite IL1 6 36 36 0 324 "floor, left corner" || return 1
-    for ((c = 1; c < 7; c++)); do
-        expect_sprite IL1 7 36 36 $((36 * c)) 324 "floor, column $c" || return 1
-    done
-    expect_sprite IL1 8 36 36 252 324 "floor, right corner" || return 1
-    expect_sprite IL2 0 72 36 288 0 "label NEXT" "5 18" || return 1
-    expect_sprite IL2 1 72 36 288 180 "label LV" || return 1
-    expect_sprite IL2 2 72 36 288 252 "label SCORE" || return 1
-    expect_sprite IL2 4 72 36 288 324 "chain indicator, unlit" || return 1
-    # The falling column in column 3: its white outline, 108 pixels down both sides.
-    local left right
-    left=$(white_run_down 108)
-    right=$(white_run_down 143)
-    [ "$left" -eq 108 ] && [ "$right" -eq 108 ] ||
-        { echo "outline of column 3: runs of $left and $right white pixels"; return 1; }
-    [ "$(white_run_down 72)" -lt 108 ] || { echo "outline in column 2"; return 1; }
-}
-
-# The colours of the falling column in column 3, top to bottom, as sprite indices "a b c":
-# found by its outline, each vase told by the middle of its sprite.
-piece_colours() {
-    local top=-1 y run=0
-    for ((y = 0; y < 324; y++)); do
-        if [ "${SHOT[$((y * 360 + 108))]}" = "255 255 255" ]; then
-            run=$((run + 1))
-            [ "$run" -eq 108 ] && top=$((y - 107))
-        else
-            run=0
-        fi
-    done
-    [ "$top" -ge 0 ] || { echo "no falling column in column 3"; return 1; }
-    local k colour colours=()
-    for k in 0 1 2; do
-        local got=${SHOT[$(( (top + 36 * k + 18) * 360 + 126 ))]}
-        for colour in 1 2 3 4 none; do
-            [ "$colour" = none ] && { echo "vase $k is $got, no vase colour"; return 1; }
-            [ "${IL1[$(( (colour / 4 * 36 + 18) * 144 + colour % 4 * 36 + 18 ))]}" = "$got" ] && break
-        done
-        colours+=("$colour")
-    done
-    echo "${colours[*]}"
-}
 
 # Keys go to the game window; without a window manager it needs the focus set.
 send_key() {
@@ -335,7 +226,7 @@ sharp_title() {
         convert -size 360x360 -depth 8 "rgb:$work/half.rgb" -filter point -resize 200% \
             "$work/blocks.png" &&
         [ "$(compare -metric AE "$work/scaled.png" "$work/blocks.png" null: 2>&1)" = 0 ] &&
-        mapfile -t SHOT < <(pixel_lines "$work/half.rgb" 3) &&
+        read_shot "$work/half.rgb" &&
         title_frame
 }
 wait_for 20 sharp_title 2>/dev/null || fail "the scaled title is not a title frame in sharp 2 by 2 blocks"
@@ -390,7 +281,7 @@ fullscreen_frame() {
         convert -size 360x360 -depth 8 "rgb:$work/third.rgb" -filter point -sample 1080x1080 \
             "$work/blocks.png" &&
         [ "$(compare -metric AE "$work/frame.png" "$work/blocks.png" null: 2>&1)" = 0 ] &&
-        mapfile -t SHOT < <(pixel_lines "$work/third.rgb" 3) &&
+        read_shot "$work/third.rgb" &&
         play_frame
 }
 note "play frame seen; asking for fullscreen"

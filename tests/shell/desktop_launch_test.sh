@@ -32,23 +32,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-note() { echo "[${SECONDS}s] $*"; }
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.2
-    done
-}
+# shellcheck source=test_steps.sh
+source "$(dirname "$0")/test_steps.sh"
 
 # --- the install and its desktop entry ----------------------------------------------------
 
@@ -98,12 +83,6 @@ export DISPLAY=$display
 
 windows_named() { xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null || true; }
 one_window() { [ "$(windows_named | wc -l)" -eq 1 ]; }
-running() {
-    local state
-    read -r _ _ state _ 2>/dev/null <"/proc/$1/stat" || return 1
-    [ "$state" != Z ]
-}
-ended() { ! running "$1"; }
 
 # Starts the command given in folder $1 with only what a desktop session would pass on: the home
 # folder, PATH and the display.

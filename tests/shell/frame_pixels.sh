@@ -1,6 +1,7 @@
 # Sourced by the real-window tests: reads screenshots of the 360 by 360 frame and tells the title
 # and play frames apart from the pictures in assets/. The caller sets $work (a scratch folder)
-# and fills the array SHOT with one "R G B" string per pixel, row by row, before each check.
+# and fills the array SHOT with one "R G B" string per pixel, row by row, before each check;
+# for wait_for_frame it defines shoot, which does that from a screenshot kept in $work/shot.rgb.
 
 # Prints a raw picture of $2 bytes a pixel as one "R G B" (or "R G B A") line per pixel.
 pixel_lines() {
@@ -16,6 +17,21 @@ read_shot() {
 }
 
 pixel() { echo "${SHOT[$(($2 * 360 + $1))]}"; }  # of (x, y)
+
+# Waits until a screenshot passes the check $1 (with the arguments after $2) and keeps it as $2;
+# the last failure is in $work/why.
+wait_for_frame() {
+    local check=$1 keep=$2
+    shift 2
+    local deadline=$((SECONDS + 30)) tries=1
+    until shoot && "$check" "$@" >"$work/why" 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        tries=$((tries + 1))
+        sleep 0.2
+    done
+    [ "$tries" -eq 1 ] || note "$check passed at try $tries; before: $(cat "$work/why")"
+    cp "$work/shot.rgb" "$keep"
+}
 
 # Reads a sprite strip into the array named $1, four images to a row, with its masked pixels as
 # the black behind them.

@@ -30,23 +30,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-note() { echo "[${SECONDS}s] $*"; }
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.2
-    done
-}
+# shellcheck source=test_steps.sh
+source "$(dirname "$0")/test_steps.sh"
 
 # Xvfb picks a free display itself and names it on the descriptor it is given; the screen is
 # big enough for the window scaled by 2 at (550, 302).
@@ -60,13 +45,6 @@ unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
 
 windows_named() { xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null || true; }
 one_window() { [ "$(windows_named | wc -l)" -eq 1 ]; }
-# True while the process runs; a finished child stays a zombie until it is waited for.
-running() {
-    local pid comm state
-    read -r pid comm state _ 2>/dev/null <"/proc/$1/stat" || return 1
-    [ "$state" != Z ]
-}
-ended() { ! running "$1"; }
 
 # --- pixels -----------------------------------------------------------------------------------
 
@@ -86,19 +64,6 @@ load_strip IL2 "$assets/imagelist2.png"
 send_key() {
     xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
     xdotool key --clearmodifiers "$1"
-}
-
-# Waits until a screenshot passes the check $1 and keeps it as $2; the last failure is in $work/why.
-wait_for_frame() {
-    local check=$1 keep=$2
-    local deadline=$((SECONDS + 30)) tries=1
-    until shoot && "$check" >"$work/why" 2>&1; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        tries=$((tries + 1))
-        sleep 0.3
-    done
-    [ "$tries" -eq 1 ] || note "$check passed at try $tries; before: $(cat "$work/why")"
-    cp "$work/shot.rgb" "$keep"
 }
 
 # --- closing as a desktop does it -------------------------------------------------------------

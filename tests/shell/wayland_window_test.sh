@@ -103,30 +103,9 @@ spawn_for_test() {
     pids+=("$spawned_pid")
 }
 
-note() { echo "[${SECONDS}s] $*"; }
+# shellcheck source=test_steps.sh
+source "$(dirname "$0")/test_steps.sh"
 ok() { echo "[${SECONDS}s] ok: $*"; }
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-
-# True while the process runs; a finished child stays a zombie until it is waited for.
-running() {
-    local pid comm state
-    read -r pid comm state _ 2>/dev/null <"/proc/$1/stat" || return 1
-    [ "$state" != Z ]
-}
 
 now_ms() { echo $(( ${EPOCHREALTIME/./} / 1000 )); }
 
@@ -227,21 +206,6 @@ wl_grab() {
 }
 shoot() {
     wl_grab "$work/shot.rgb" && read_shot "$work/shot.rgb"
-}
-
-# Waits until a screenshot passes the check $1 (with the arguments after $2) and keeps it as $2;
-# the last failure is in $work/why.
-wait_for_frame() {
-    local check=$1 keep=$2
-    shift 2
-    local deadline=$((SECONDS + 30)) tries=1
-    until shoot && "$check" "$@" >"$work/why" 2>&1; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        tries=$((tries + 1))
-        sleep 0.2
-    done
-    [ "$tries" -eq 1 ] || note "$check passed at try $tries; before: $(cat "$work/why")"
-    cp "$work/shot.rgb" "$keep"
 }
 
 # --- a normal run -----------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 # The documents a Debian package carries, installed by every install, and the Debian package
-# itself: `cpack -G DEB` in the build folder makes parumona_<version>_amd64.deb.
+# itself: `cpack -G DEB` in the build folder makes parumona_<version>+deb<release>_amd64.deb.
 
 set(PARUMONA_MAINTAINER "The ぱるもな developers <developers@parumona.net>")
 set(docs ${PROJECT_BINARY_DIR}/packaging)
@@ -26,7 +26,19 @@ string(REPLACE "\n\n" "\n.\n" license_text "${license_text}")
 string(REPLACE "\n" "\n " license_text " ${license_text}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${docs}/copyright @ONLY)
 
-parumona_gzip(${CMAKE_CURRENT_LIST_DIR}/changelog ${docs}/changelog.gz)
+# The build for a release gets an entry of its own on top, as Debian's rebuilds for a release do,
+# dated as the release it rebuilds so that the bytes stay the same from build to build.
+set(changelog ${CMAKE_CURRENT_LIST_DIR}/changelog)
+if(NOT PARUMONA_PACKAGE_VERSION STREQUAL PROJECT_VERSION)
+    file(READ ${changelog} upstream)
+    string(REGEX MATCH "\n -- [^\n]*" signature "${upstream}")
+    set(changelog ${docs}/changelog)
+    file(WRITE ${changelog} "parumona (${PARUMONA_PACKAGE_VERSION}) ${os_codename}; urgency=medium\n\n"
+        "  * Built for Debian ${os_version}.\n${signature}\n\n${upstream}")
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_LIST_DIR}/changelog /etc/os-release)
+endif()
+parumona_gzip(${changelog} ${docs}/changelog.gz)
 install(FILES ${docs}/copyright ${docs}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 foreach(page parumona parumona-launcher)
     parumona_gzip(${CMAKE_CURRENT_LIST_DIR}/${page}.6 ${docs}/${page}.6.gz)
@@ -35,6 +47,7 @@ endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME parumona)
+set(CPACK_PACKAGE_VERSION ${PARUMONA_PACKAGE_VERSION})
 set(CPACK_PACKAGE_VENDOR "The ぱるもな developers")
 set(CPACK_PACKAGE_CONTACT ${PARUMONA_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "falling-block puzzle game with vases")
@@ -60,5 +73,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Without a Japanese font every text on the screen is empty boxes.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic")
+# Without it a Wayland session runs the game through X11.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 
 include(CPack)

@@ -2,7 +2,8 @@
 # Makes the Debian package from the build's CPack configuration, as `cpack -G DEB` in the build
 # folder does, but from a scratch copy of the install so that the build folder is left alone;
 # checks its control fields, its files, its stripped program and its changelog, and that lintian
-# finds neither errors nor warnings (every tag it gives is shown).
+# finds neither errors nor warnings (every tag it gives is shown). The package is left in
+# BUILD_FOLDER/package/ for the test that installs it.
 # Usage: package_test.sh CMAKE CPACK BUILD_FOLDER VERSION
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -52,10 +53,12 @@ field() { sed -n "s/^ $1: //p" "$work/info"; }
 [ "$(field Section)" = games ] || fail "section $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "no maintainer"
 depends=$(field Depends)
-# The font the text needs, and what dpkg-shlibdeps found the program linked against.
-for needed in 'fonts-ipafont-gothic | fonts-japanese-gothic' 'libc6 (' 'libqt6widgets6 ('; do
+# The font the text needs, and what dpkg-shlibdeps found the program linked against (Debian 13
+# renamed the Qt libraries for its 64-bit time: libqt6widgets6t64).
+for needed in 'fonts-ipafont-gothic | fonts-japanese-gothic' 'libc6 (' 'libqt6widgets6'; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
+[ "$(field Recommends)" = qt6-wayland ] || fail "Recommends is '$(field Recommends)', not qt6-wayland"
 
 echo "--- dpkg-deb -c"
 dpkg-deb -c "$deb" | tee "$work/contents"
@@ -89,4 +92,7 @@ status=0
 lintian -I --pedantic --fail-on error,warning "$deb" 2>&1 | tee "$work/lintian" || status=$?
 [ "$status" -eq 0 ] || fail "lintian found errors or warnings (exit code $status)"
 
+mkdir -p "$build/package"
+rm -f "$build"/package/*.deb
+cp "$deb" "$build/package/"
 echo "package test passed"

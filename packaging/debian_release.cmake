@@ -1,0 +1,21 @@
+# A package is built for one Debian release: its Depends are the libraries of the release it was
+# built on (Debian 13 renamed several), so its version says which, and sorts the newer release's
+# build above the older one's for an upgrade.
+file(STRINGS /etc/os-release os_release REGEX "^(ID|VERSION_ID|VERSION_CODENAME)=")
+set(os_id)
+set(os_version)
+set(os_codename)
+foreach(line IN LISTS os_release)
+    string(REPLACE "\"" "" line "${line}")
+    if(line MATCHES "^ID=(.*)")
+        set(os_id ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^VERSION_ID=(.*)")
+        set(os_version ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^VERSION_CODENAME=(.*)")
+        set(os_codename ${CMAKE_MATCH_1})
+    endif()
+endforeach()
+set(PARUMONA_PACKAGE_VERSION ${PROJECT_VERSION})
+if(os_id STREQUAL "debian" AND os_version MATCHES "^[0-9]+$")
+    set(PARUMONA_PACKAGE_VERSION ${PROJECT_VERSION}+deb${os_version})
+endif()

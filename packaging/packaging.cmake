@@ -27,14 +27,16 @@ string(REPLACE "\n" "\n " license_text " ${license_text}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${docs}/copyright @ONLY)
 
 # The build for a release gets an entry of its own on top, as Debian's rebuilds for a release do,
-# dated as the release it rebuilds so that the bytes stay the same from build to build.
+# with a fixed date (the day the builds per release began) so that the bytes stay the same from
+# build to build.
+set(release_build_date "Thu, 17 Dec 2026 12:00:00 +0000")
 set(changelog ${CMAKE_CURRENT_LIST_DIR}/changelog)
 if(NOT PARUMONA_PACKAGE_VERSION STREQUAL PROJECT_VERSION)
     file(READ ${changelog} upstream)
-    string(REGEX MATCH "\n -- [^\n]*" signature "${upstream}")
     set(changelog ${docs}/changelog)
     file(WRITE ${changelog} "parumona (${PARUMONA_PACKAGE_VERSION}) ${os_codename}; urgency=medium\n\n"
-        "  * Built for Debian ${os_version}.\n${signature}\n\n${upstream}")
+        "  * Built for Debian ${os_version}.\n\n -- ${PARUMONA_MAINTAINER}  ${release_build_date}\n\n"
+        "${upstream}")
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_LIST_DIR}/changelog /etc/os-release)
 endif()

@@ -21,9 +21,8 @@ esac
 cache=${PARUMONA_ROOT_CACHE:-/var/cache/parumona}
 tarball=$cache/$codename-minbase.tar
 
-if [ ! -s "$tarball" ]; then
+make_tarball() {
     command -v debootstrap >/dev/null || { echo "minbase_root.sh: debootstrap is not installed" >&2; exit 2; }
-    mkdir -p "$cache"
     fresh=$(mktemp -d "$cache/.$codename.XXXXXX")
     trap 'rm -rf "$fresh" "$tarball.part"' EXIT
     echo "minbase_root.sh: debootstrap --variant=minbase $codename (once on this machine)"
@@ -35,7 +34,15 @@ if [ ! -s "$tarball" ]; then
     mv "$tarball.part" "$tarball"
     rm -rf "$fresh"
     trap - EXIT
-fi
+}
 
+if [ ! -s "$tarball" ]; then
+    mkdir -p "$cache"
+    # One maker at a time: a second caller waits for the first one's tarball.
+    exec 9>"$cache/.lock"
+    flock 9
+    [ -s "$tarball" ] || make_tarball
+    exec 9>&-
+fi
 tar -C "$root" -xf "$tarball"
 cp /etc/resolv.conf "$root/etc/resolv.conf"

@@ -89,7 +89,12 @@ zcat "$work/root/usr/share/doc/parumona/changelog.gz" >"$work/changelog"
 
 echo "--- lintian"
 status=0
-lintian -I --pedantic --fail-on error,warning "$deb" 2>&1 | tee "$work/lintian" || status=$?
+# The appstream tag of Debian 13's lintian (2.122; Debian 12's has none) is the metainfo test's
+# work, with its own list of what is expected: AppStream 1.0's missing homepage would fail it.
+suppress=()
+appstream_tag=appstream-metadata-validation-failed
+lintian-explain-tags "$appstream_tag" >/dev/null 2>&1 && suppress=(--suppress-tags "$appstream_tag")
+lintian -I --pedantic --fail-on error,warning "${suppress[@]}" "$deb" 2>&1 | tee "$work/lintian" || status=$?
 [ "$status" -eq 0 ] || fail "lintian found errors or warnings (exit code $status)"
 
 mkdir -p "$build/package"

@@ -29,4 +29,8 @@ std::string cannotCreateMessage() {
 
 std::string writeErrorMessage() { return "ストリームへの書き込みエラー"; }
 
+std::string pictureMessage(std::string_view fileName) {
+    return substitute("画像 %s を読み込めません", fileName);
+}
+
 }  // namespace highscore

@@ -1,5 +1,5 @@
-// The one error type the game's own code raises, and the texts it carries when "score.dat" lets
-// the game down (UTF-8).
+// The one error type the game's own code raises, and the texts it carries when "score.dat" or a
+// built-in picture lets the game down (UTF-8).
 #pragma once
 
 #include <stdexcept>
@@ -20,5 +20,7 @@ std::string cannotOpenMessage();
 std::string notAnIntegerMessage(std::string_view lineText);
 std::string cannotCreateMessage();
 std::string writeErrorMessage();
+// fileName names the picture the program carries, missing, damaged or of the wrong size.
+std::string pictureMessage(std::string_view fileName);
 
 }  // namespace highscore

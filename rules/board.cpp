@@ -1,4 +1,5 @@
 // Setting up the state: once per run, once per game, and the colour of each new vase.
+#include <cassert>
 #include <ctime>
 
 #include "game.h"
@@ -8,11 +9,12 @@ namespace rules {
 void GameState::seedRandom(uint32_t seed) { Random.seed(seed); }
 
 void GameState::InitGameState() {
-    // The only seeding of a run: later games go on with the same sequence.
+    // The one reading of the clock, and the only seeding of a run: later games go on with the
+    // same sequence.
     seedRandom(static_cast<uint32_t>(std::time(nullptr)));
 
-    constexpr int32_t dx[4] = {-1, 0, +1, 0}, dy[4] = {0, -1, 0, +1};
-    for (int32_t i = 0; i < 4; ++i) {
+    constexpr int32_t dx[DirCount] = {-1, 0, +1, 0}, dy[DirCount] = {0, -1, 0, +1};
+    for (int32_t i = 0; i < DirCount; ++i) {
         DirDX[i] = dx[i];
         DirDY[i] = dy[i];
     }
@@ -31,20 +33,20 @@ void GameState::InitGameState() {
 }
 
 void GameState::StartGame() {
-    FallInterval = 15;
-    CascadePhase = 0;
+    FallInterval = FirstLevelInterval;
+    CascadePhase = CascadeNone;
     Clearing = 0;
     RotateHeld = 0;
     Mode = ModePlaying;
     TickCount = 0;
     Score = 0;
-    Level = 1;
-    BaseInterval = 15;
+    Level = FirstLevel;
+    BaseInterval = FirstLevelInterval;
     TotalCleared = 0;
-    Chain = 1;
+    Chain = LandingChain;
     BestAtStart = BestScore;
     PieceX = SpawnColumn;
-    PieceY = 0;
+    PieceY = SpawnRow;
     // The falling column first, then the next one, each top to bottom.
     for (int32_t& vase : Piece)
         vase = RandomColor();
@@ -56,11 +58,22 @@ void GameState::StartGame() {
 }
 
 int32_t GameState::RandomColor() {
-    // mt19937 gives 32 bits; the top 31 make a number below 2^31 whose remainder by 4 is uniform.
+    // mt19937 gives 32 bits; the top 31 make a number below 2^31 whose remainder by the four
+    // colours is uniform.
     const auto r = static_cast<int32_t>(Random() >> 1);
-    return r % 4 + 1;
+    return r % ColourCount + VaseYellow;
 }
 
-bool GameState::IsVase(int32_t code) const { return VaseFlag[code] == 1; }
+bool GameState::IsVase(int32_t code) const {
+    assert(code >= 0 && code < CellCodeCount);
+    return VaseFlag[code] == 1;
+}
+
+bool GameState::SpawnTaken() const {
+    for (int32_t r = SpawnRow; r < SpawnRow + PieceLength; ++r)
+        if (Board[SpawnColumn][r] != CellEmpty)
+            return true;
+    return false;
+}
 
 }  // namespace rules

@@ -1,10 +1,12 @@
 // What each key does.
+#include <cassert>
+
 #include "game.h"
 
 namespace rules {
 
 void GameState::PressKey(uint16_t key) {
-    const bool cascade = CascadePhase != 0 || Clearing != 0;
+    const bool cascade = CascadePhase != CascadeNone || Clearing != 0;
     const bool playing = Mode == ModePlaying;
     switch (key) {
     case KeyEnter:
@@ -52,20 +54,24 @@ void GameState::ReleaseKey(uint16_t key) {
 }
 
 void GameState::MovePiece() {
-    for (int32_t r = 0; r < 3; ++r)
-        if (Board[SpawnColumn][r] != CellEmpty)
-            Mode = ModeGameOver;
+    if (SpawnTaken())
+        Mode = ModeGameOver;
     if (Mode == ModeGameOver)
         return;
 
-    const int32_t copy[3] = {Piece[0], Piece[1], Piece[2]};
+    const int32_t copy[PieceLength] = {Piece[0], Piece[1], Piece[2]};
+    assert(MoveDir >= DirLeft && MoveDir < DirLeft + DirCount);
     const int32_t nx = PieceX + DirDX[MoveDir - DirLeft];
     const int32_t ny = PieceY + DirDY[MoveDir - DirLeft];
+    const int32_t bottom = ny + PieceLength - 1;
+    // From inside the well one step tests no cell beyond the walls and the floor.
+    assert(nx >= 0 && nx < BoardColumns && bottom >= 0 && bottom < BoardRows);
 
     // Packed columns: when the target's bottom cell holds no vase, the two above it are empty too.
-    if (!IsVase(Board[nx][ny + 2])) {
-        const bool allowed = (MoveDir == DirDown && ny < 7) || (MoveDir == DirLeft && nx > 0) ||
-                             (MoveDir == DirRight && nx < 7);
+    if (!IsVase(Board[nx][bottom])) {
+        const bool allowed = (MoveDir == DirDown && ny <= LowestPieceY) ||
+                             (MoveDir == DirLeft && nx >= WellLeft) ||
+                             (MoveDir == DirRight && nx <= WellRight);
         if (allowed) {
             PieceX = nx;
             PieceY = ny;

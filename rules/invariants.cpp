@@ -1,6 +1,8 @@
 // A consistency check of the whole state.
 #include "invariants.h"
 
+#include <algorithm>
+
 namespace rules {
 
 namespace {
@@ -64,19 +66,12 @@ bool columnsPacked(const GameState& s) {
     return true;
 }
 
-bool spawnTaken(const GameState& s) {
-    for (int32_t r = 0; r < 3; ++r)
-        if (s.Board[SpawnColumn][r] != CellEmpty)
-            return true;
-    return false;
-}
-
 const char* checkTables(const GameState& s) {
-    constexpr int32_t dx[4] = {-1, 0, +1, 0}, dy[4] = {0, -1, 0, +1};
-    for (int32_t i = 0; i < 4; ++i)
+    constexpr int32_t dx[DirCount] = {-1, 0, +1, 0}, dy[DirCount] = {0, -1, 0, +1};
+    for (int32_t i = 0; i < DirCount; ++i)
         if (s.DirDX[i] != dx[i] || s.DirDY[i] != dy[i])
             return "the direction tables changed";
-    for (int32_t code = 0; code < 13; ++code)
+    for (int32_t code = 0; code < CellCodeCount; ++code)
         if (s.VaseFlag[code] != (isColour(code) ? 1 : 0))
             return "VaseFlag changed";
     return nullptr;
@@ -87,9 +82,9 @@ const char* checkCounters(const GameState& s) {
         return "Mode out of range";
     if (s.Clearing != 0 && s.Clearing != 1)
         return "Clearing out of range";
-    if (s.CascadePhase < 0 || s.CascadePhase > 2)
+    if (s.CascadePhase < CascadeNone || s.CascadePhase > CascadeEnding)
         return "CascadePhase out of range";
-    if (s.CascadePhase == 2 && s.Clearing == 1)
+    if (s.CascadePhase == CascadeEnding && s.Clearing == 1)
         return "CascadePhase 2 with Clearing 1";
     if (s.RotateHeld != 0 && s.RotateHeld != 1)
         return "RotateHeld out of range";
@@ -98,32 +93,34 @@ const char* checkCounters(const GameState& s) {
     if (s.Level == 0)
         return nullptr;  // no game yet: everything below starts at zero
 
-    if (s.Level < 1 || s.Level > LevelCap)
+    if (s.Level < FirstLevel || s.Level > LevelCap)
         return "Level out of range";
     if (s.Score < 0 || s.Score > ScoreCap)
         return "Score out of range";
     if (s.TotalCleared < 0)
         return "TotalCleared negative";
-    const int32_t levelsDone = s.TotalCleared / ClearedPerLevel;
-    const int32_t level = levelsDone + 1 > LevelCap ? LevelCap : levelsDone + 1;
-    const int32_t base = 15 - levelsDone < 1 ? 1 : 15 - levelsDone;
-    if (s.Level != level)
+    // Each level lasts ClearedPerLevel vases, except the last, which never ends.
+    const int32_t levelStart = (s.Level - FirstLevel) * ClearedPerLevel;
+    if (s.TotalCleared < levelStart ||
+        (s.Level < LevelCap && s.TotalCleared >= levelStart + ClearedPerLevel))
         return "Level does not follow TotalCleared";
-    if (s.BaseInterval != base)
-        return "BaseInterval does not follow TotalCleared";
-    if (s.FallInterval < 1 || s.FallInterval > 15)
+    // Each level falls one tick per row faster than the one before it, until the fastest.
+    if (s.BaseInterval != std::max(FirstLevelInterval - (s.Level - FirstLevel), FastestInterval))
+        return "BaseInterval does not follow Level";
+    if (s.FallInterval < FastestInterval ||
+        s.FallInterval > std::max(FirstLevelInterval, ShowClearedTicks))
         return "FallInterval out of range";
     if (s.TickCount >= s.FallInterval)
         return "TickCount reached FallInterval between ticks";
-    if (s.Chain < 1)
+    if (s.Chain < LandingChain)
         return "Chain below 1";
-    if (s.CascadePhase == 0 && s.Chain != 1)
+    if (s.CascadePhase == CascadeNone && s.Chain != LandingChain)
         return "Chain above 1 outside a cascade";
     if (s.PieceX < WellLeft || s.PieceX > WellRight)
         return "PieceX outside 1 to 6";
-    if (s.PieceY < 0 || s.PieceY > 6)
+    if (s.PieceY < SpawnRow || s.PieceY > LowestPieceY)
         return "PieceY outside 0 to 6";
-    for (int32_t k = 0; k < 3; ++k)
+    for (int32_t k = 0; k < PieceLength; ++k)
         if (!isColour(s.Piece[k]) || !isColour(s.NextPiece[k]))
             return "a piece holds a non-vase";
     return nullptr;
@@ -137,12 +134,12 @@ const char* checkPacking(const GameState& s) {
     if (s.Mode != ModePlaying)
         return nullptr;
     bool pieceCellsEmpty = true;
-    for (int32_t k = 0; k < 3; ++k)
+    for (int32_t k = 0; k < PieceLength; ++k)
         if (s.Board[s.PieceX][s.PieceY + k] != CellEmpty)
             pieceCellsEmpty = false;
     // The one exception: a new piece placed over taken spawn cells, which the next fall step or
     // move turns into the end of the game.
-    if (!pieceCellsEmpty && !(s.PieceX == SpawnColumn && s.PieceY == 0 && spawnTaken(s)))
+    if (!pieceCellsEmpty && !(s.PieceX == SpawnColumn && s.PieceY == SpawnRow && s.SpawnTaken()))
         return "the falling piece overlaps the board";
     return nullptr;
 }

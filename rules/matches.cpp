@@ -7,6 +7,9 @@ namespace {
 
 using Grid = int32_t[BoardColumns][BoardRows];
 
+// A triple's last cell lies this many steps beyond its first.
+constexpr int32_t TripleReach = 2;
+
 void fillEmpty(Grid& grid) {
     for (auto& column : grid)
         for (int32_t& cell : column)
@@ -21,11 +24,12 @@ void markTriples(const Grid& board, Grid& marks, int32_t dc, int32_t dr, int32_t
             const int32_t code = board[c][r];
             if (code == CellEmpty)
                 continue;
-            if (board[c + dc][r + dr] != code || board[c + 2 * dc][r + 2 * dr] != code)
+            if (board[c + dc][r + dr] != code ||
+                board[c + TripleReach * dc][r + TripleReach * dr] != code)
                 continue;
             marks[c][r] = CellCleared;
             marks[c + dc][r + dr] = CellCleared;
-            marks[c + 2 * dc][r + 2 * dr] = CellCleared;
+            marks[c + TripleReach * dc][r + TripleReach * dr] = CellCleared;
         }
     }
 }
@@ -38,10 +42,11 @@ void GameState::CheckMatches() {
     Clearing = 0;
 
     // The scans read only the Board, so their order does not matter.
-    markTriples(Board, marks, 1, 0, WellLeft, WellRight - 2, WellTop, WellBottom);  // across
-    markTriples(Board, marks, 0, 1, WellLeft, WellRight, WellTop, WellBottom - 2);  // up and down
-    markTriples(Board, marks, 1, -1, WellLeft, WellRight - 2, WellTop + 2, WellBottom);  // rising
-    markTriples(Board, marks, 1, 1, WellLeft, WellRight - 2, WellTop, WellBottom - 2);   // falling
+    constexpr int32_t lastC = WellRight - TripleReach, lastR = WellBottom - TripleReach;
+    markTriples(Board, marks, 1, 0, WellLeft, lastC, WellTop, WellBottom);  // across
+    markTriples(Board, marks, 0, 1, WellLeft, WellRight, WellTop, lastR);   // up and down
+    markTriples(Board, marks, 1, -1, WellLeft, lastC, WellTop + TripleReach, WellBottom);  // rising
+    markTriples(Board, marks, 1, 1, WellLeft, lastC, WellTop, lastR);  // falling
 
     int32_t cleared = 0;
     for (int32_t r = WellTop; r <= WellBottom; ++r) {
@@ -55,26 +60,26 @@ void GameState::CheckMatches() {
 
     TotalCleared += cleared;
     const int32_t levelsDone = TotalCleared / ClearedPerLevel;
-    BaseInterval = 15 - levelsDone;
-    if (BaseInterval < 1)
-        BaseInterval = 1;
-    Level = levelsDone + 1;
+    BaseInterval = FirstLevelInterval - levelsDone;
+    if (BaseInterval < FastestInterval)
+        BaseInterval = FastestInterval;
+    Level = FirstLevel + levelsDone;
     if (Level > LevelCap)
         Level = LevelCap;
     FallInterval = BaseInterval;
 
-    if (cleared > 0 && CascadePhase == 0) {
+    if (cleared > 0 && CascadePhase == CascadeNone) {
         Clearing = 1;
         FallInterval = ShowClearedTicks;
     }
-    if (cleared > 0 && CascadePhase == 1) {
+    if (cleared > 0 && CascadePhase == CascadeRunning) {
         Clearing = 1;
         FallInterval = ShowClearedTicks;
         Chain += 1;
     }
-    if (cleared == 0 && CascadePhase == 1) {
-        CascadePhase = 2;
-        FallInterval = 1;
+    if (cleared == 0 && CascadePhase == CascadeRunning) {
+        CascadePhase = CascadeEnding;
+        FallInterval = CascadeStepTicks;
     }
 
     Score += cleared * Chain;
@@ -98,8 +103,8 @@ void GameState::CollapseColumns() {
         for (int32_t c = WellLeft; c <= WellRight; ++c)
             Board[c][r] = packed[c][r];
 
-    FallInterval = 1;
-    CascadePhase = 1;
+    FallInterval = CascadeStepTicks;
+    CascadePhase = CascadeRunning;
     Clearing = 0;
 }
 

@@ -1,36 +1,36 @@
 // The clock-driven state machine of a game in progress.
+#include <cassert>
+
 #include "game.h"
 
 namespace rules {
 
 namespace {
 
-bool spawnTaken(const GameState& s) {
-    for (int32_t r = 0; r < 3; ++r)
-        if (s.Board[SpawnColumn][r] != CellEmpty)
-            return true;
-    return false;
-}
-
 // Drops the falling column one row, or lands it and brings on the next one.
 void fallStep(GameState& s) {
     s.FallInterval = s.BaseInterval;
     // The step still runs to its end, so the last column lands over the taken cells and scores.
-    if (spawnTaken(s))
+    if (s.SpawnTaken())
         s.Mode = ModeGameOver;
 
     s.PieceY += 1;
-    const bool lands = s.PieceY == 7 || s.IsVase(s.Board[s.PieceX][s.PieceY + 2]);
+    // Between steps the piece stands in the well, so this drop reaches the floor at the lowest.
+    assert(s.PieceX >= WellLeft && s.PieceX <= WellRight && s.PieceY > WellTop &&
+           s.PieceY <= LowestPieceY + 1);
+    const bool onFloor = s.PieceY == LowestPieceY + 1;
+    const bool lands = onFloor || s.IsVase(s.Board[s.PieceX][s.PieceY + PieceLength - 1]);
     if (!lands)
         return;
 
-    for (int32_t k = 0; k < 3; ++k)
+    // Into the rows it filled before the drop.
+    for (int32_t k = 0; k < PieceLength; ++k)
         s.Board[s.PieceX][s.PieceY - 1 + k] = s.Piece[k];
     s.CheckMatches();
 
     s.PieceX = SpawnColumn;
-    s.PieceY = 0;
-    for (int32_t k = 0; k < 3; ++k)
+    s.PieceY = SpawnRow;
+    for (int32_t k = 0; k < PieceLength; ++k)
         s.Piece[k] = s.NextPiece[k];
     for (int32_t& vase : s.NextPiece)
         vase = s.RandomColor();
@@ -47,18 +47,18 @@ bool GameState::SequencerStep() {
         return true;
 
     TickCount = 0;
-    if (CascadePhase == 2) {
-        CascadePhase = 0;
+    if (CascadePhase == CascadeEnding) {
+        CascadePhase = CascadeNone;
         Clearing = 0;
         FallInterval = BaseInterval;
-        Chain = 1;
-    } else if (CascadePhase == 1 && Clearing == 0) {
+        Chain = LandingChain;
+    } else if (CascadePhase == CascadeRunning && Clearing == 0) {
         CheckMatches();
-    } else if (CascadePhase == 1 && Clearing == 1) {
+    } else if (CascadePhase == CascadeRunning && Clearing == 1) {
         CollapseColumns();
-    } else if (CascadePhase == 0 && Clearing == 0) {
+    } else if (CascadePhase == CascadeNone && Clearing == 0) {
         fallStep(*this);
-    } else if (CascadePhase == 0 && Clearing == 1) {
+    } else if (CascadePhase == CascadeNone && Clearing == 1) {
         CollapseColumns();
     }
     return true;

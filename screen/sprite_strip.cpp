@@ -1,12 +1,12 @@
 #include "sprite_strip.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
-#include <string>
+
+#include "game_error.h"
 
 // The pictures live in the screen library's resources; a static library's resources have to be
 // registered by name before first use.
@@ -100,26 +100,31 @@ void SpriteStrip::Draw(QImage& canvas, int x, int y, int index) const {
     }
 }
 
+QImage loadPicture(const QString& path, QSize size) {
+    initSpriteResources();
+    const QImage image(path);
+    if (image.isNull() || image.size() != size)
+        throw highscore::GameError(
+            highscore::pictureMessage(QFileInfo(path).fileName().toStdString()));
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
 namespace {
 
-QImage loadBuiltIn(const char* path, QSize expected) {
-    initSpriteResources();
-    QImage image(QString::fromLatin1(path));
-    if (image.isNull() || image.size() != expected)
-        throw std::runtime_error(std::string("built-in picture missing or damaged: ") + path);
-    return image.convertToFormat(QImage::Format_ARGB32);
+QImage loadBuiltIn(const char* name, QSize size) {
+    return loadPicture(QString::fromUtf8(PictureFolder) + u'/' + QLatin1String(name), size);
 }
 
 }  // namespace
 
 SpriteStrip loadImageList1() {
-    return SpriteStrip(loadBuiltIn(":/assets/imagelist1.png", QSize(144, 144)), 36, 36, 13);
+    return SpriteStrip(loadBuiltIn("imagelist1.png", QSize(144, 144)), 36, 36, 13);
 }
 
 SpriteStrip loadImageList2() {
-    return SpriteStrip(loadBuiltIn(":/assets/imagelist2.png", QSize(288, 72)), 72, 36, 5);
+    return SpriteStrip(loadBuiltIn("imagelist2.png", QSize(288, 72)), 72, 36, 5);
 }
 
-QImage loadWindowIcon() { return loadBuiltIn(":/assets/icon.png", QSize(32, 32)); }
+QImage loadWindowIcon() { return loadBuiltIn("icon.png", QSize(32, 32)); }
 
 }  // namespace screen

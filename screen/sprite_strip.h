@@ -3,6 +3,8 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QSize>
+#include <QString>
 
 #include <vector>
 
@@ -31,7 +33,15 @@ private:
     std::vector<bool> solid_;  // per image: no masked pixel, so rows can be copied whole
 };
 
-// The strips and the icon built into the program.
+// Decodes a picture and checks its size. Throws GameError naming the picture's file when it is
+// missing, damaged or of another size.
+QImage loadPicture(const QString& path, QSize size);
+
+// Where the loaders below find the pictures: the ones built into the program. Tests point it
+// at a folder of damaged copies, since the built-in ones cannot be damaged.
+inline const char* PictureFolder = ":/assets";
+
+// The strips and the icon built into the program; each throws as loadPicture does.
 SpriteStrip
 loadImageList1();  // 13 images of 36 by 36: the cells, the next box, the arrow, the marker
 SpriteStrip loadImageList2();  // 5 images of 72 by 36: the panel's labels

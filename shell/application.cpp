@@ -15,8 +15,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("parumona"));
     setApplicationDisplayName(QString::fromUtf8(GameTitle));
     setDesktopFileName(QStringLiteral("net.parumona.Parumona"));
-    // The error boxes have no parent window; they take the vase from the application.
-    setWindowIcon(QIcon(QPixmap::fromImage(screen::loadWindowIcon())));
+    // The error boxes have no parent window; they take the vase from the application. A damaged
+    // vase leaves the application without one: the window then loads it again, and start-up
+    // shows that error as it shows any other.
+    try {
+        setWindowIcon(QIcon(QPixmap::fromImage(screen::loadWindowIcon())));
+    } catch (...) {
+    }
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

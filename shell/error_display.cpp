@@ -22,7 +22,9 @@ QString currentErrorText() {
     } catch (const std::bad_alloc&) {
         return QStringLiteral("メモリが足りません");  // static text: nothing to allocate
     } catch (...) {
-        return QString();
+        // The game cannot say more of an error of Qt's or the library's: its type or English
+        // description would mean nothing to a player.
+        return QStringLiteral("予期しないエラーが発生しました");
     }
 }
 

@@ -12,8 +12,8 @@ using ErrorDisplay = void (*)(const QString& text);
 inline ErrorDisplay errorDisplay = &showErrorBox;
 
 // The text for the exception being handled (call it inside a catch block): a game error's
-// message, a short note when memory ran out, and an empty text for anything else, whose type
-// or English description would mean nothing to a player.
+// message, a short note when memory ran out, and a note of an unexpected error for anything
+// else, whose type or English description would mean nothing to a player.
 QString currentErrorText();
 
 // Shows the exception being handled at once. Only for start-up, before the event loop runs.

@@ -1,14 +1,21 @@
-// The built-in pictures keep the shapes and colours the game relies on, and SpriteStrip::Draw
-// copies exactly the opaque pixels of an image, clipped to the canvas.
+// The built-in pictures keep the shapes and colours the game relies on, a damaged picture is the
+// game's own error, and SpriteStrip::Draw copies exactly the opaque pixels of an image, clipped to
+// the canvas.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "game_error.h"
 #include "sprite_strip.h"
 
 namespace {
@@ -461,6 +468,63 @@ TEST(Pictures, IconIsABlockyGreenVaseOnTransparency) {
                 ASSERT_NE(qAlpha(icon.pixel(x + dx, y + dy)), 0) << x << "," << y;
         }
     }
+}
+
+// --- Damaged pictures ------------------------------------------------------------------------
+
+std::string PictureError(const std::function<void()>& load) {
+    try {
+        load();
+    } catch (const highscore::GameError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// A picture that is missing, not a picture, cut short or of another size is the game's own error,
+// which names the file, so that the player's box says what broke.
+TEST(DamagedPictures, AreTheGamesErrorNamingTheFile) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString sound = folder.filePath(QStringLiteral("sound.png"));
+    QImage vase(32, 32, QImage::Format_ARGB32);
+    vase.fill(qRgba(0, 255, 0, 255));
+    ASSERT_TRUE(vase.save(sound, "PNG"));
+    QFile soundFile(sound);
+    ASSERT_TRUE(soundFile.open(QIODevice::ReadOnly));
+    const QByteArray png = soundFile.readAll();
+    WriteFile(folder.filePath(QStringLiteral("garbage.png")), "not a picture at all");
+    WriteFile(folder.filePath(QStringLiteral("cut.png")), png.left(png.size() / 2));
+    ASSERT_EQ(screen::loadPicture(sound, QSize(32, 32)).size(), QSize(32, 32))
+        << "the loader refuses a sound picture";
+
+    struct Case {
+        const char* file;
+        QSize size;
+    };
+    for (const Case& c : {Case{"missing.png", {32, 32}}, Case{"garbage.png", {32, 32}},
+                          Case{"cut.png", {32, 32}}, Case{"sound.png", {36, 36}}}) {
+        const QString path = folder.filePath(QString::fromLatin1(c.file));
+        EXPECT_EQ(PictureError([&] { screen::loadPicture(path, c.size); }),
+                  "画像 " + std::string(c.file) + " を読み込めません")
+            << c.file;
+    }
+
+    // The built-in loaders go through it as well.
+    WriteFile(folder.filePath(QStringLiteral("icon.png")), png.left(png.size() / 2));
+    const QByteArray where = folder.path().toUtf8();
+    screen::PictureFolder = where.constData();
+    const std::string iconError = PictureError([] { screen::loadWindowIcon(); });
+    const std::string listError = PictureError([] { screen::loadImageList1(); });
+    screen::PictureFolder = ":/assets";
+    EXPECT_EQ(iconError, "画像 icon.png を読み込めません");
+    EXPECT_EQ(listError, "画像 imagelist1.png を読み込めません");
 }
 
 // --- Draw ------------------------------------------------------------------------------------

@@ -37,14 +37,18 @@ struct Failure {
     const char* text;
 };
 
-// A player reads the game's messages; a type name or an English description means nothing.
+// A player reads the game's messages; a type name or an English description means nothing, and
+// an empty box tells nothing at all.
+constexpr const char* Unexpected = "予期しないエラーが発生しました";
 const Failure Failures[] = {
     {"game error", [] { throw highscore::GameError("ストリームへの書き込みエラー"); },
      "ストリームへの書き込みエラー"},
     {"out of memory", [] { throw std::bad_alloc(); }, "メモリが足りません"},
-    {"standard exception", [] { throw std::out_of_range("index"); }, ""},
-    {"bare standard exception", [] { throw std::exception(); }, ""},
-    {"anything else", [] { throw 42; }, ""},
+    {"standard exception", [] { throw std::out_of_range("index"); }, Unexpected},
+    // The game's error is a runtime_error too; another one is still not the game's.
+    {"runtime error", [] { throw std::runtime_error("basic_ios::clear"); }, Unexpected},
+    {"bare standard exception", [] { throw std::exception(); }, Unexpected},
+    {"anything else", [] { throw 42; }, Unexpected},
 };
 
 using ErrorDisplay = FormTest;

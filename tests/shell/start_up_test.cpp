@@ -1,6 +1,11 @@
 // Start-up: the window is built, set up and shown with the title in it, or an error ends it all.
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QIcon>
+#include <QTemporaryDir>
 #include <QWidget>
+#include <cstring>
 #include <filesystem>
 
 #include "clock_start.h"
@@ -117,6 +122,41 @@ TEST_F(StartUp, AClockThatDoesNotStartIsShownAndNoWindowAppears) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], QString::fromUtf8("タイマーを取得できません"));
     EXPECT_FALSE(anyWindowShown());
+}
+
+// The pictures are built in, so only a broken build damages one; the player still learns which.
+// With a damaged icon the application is left without one, and the window's own attempt fails.
+TEST_F(StartUp, ADamagedPictureIsShownAndNoWindowAppears) {
+    writeScoreFile("0");
+    const QIcon applicationIcon = QApplication::windowIcon();
+    for (const char* damaged : {"imagelist1.png", "imagelist2.png", "icon.png"}) {
+        QTemporaryDir pictures;
+        ASSERT_TRUE(pictures.isValid());
+        for (const char* name : {"imagelist1.png", "imagelist2.png", "icon.png"}) {
+            const QString path = pictures.filePath(QString::fromLatin1(name));
+            if (std::strcmp(name, damaged) != 0) {
+                ASSERT_TRUE(QFile::copy(QStringLiteral(":/assets/") + QLatin1String(name), path));
+                continue;
+            }
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("\x89PNG\r\n\x1a\n cut short");
+        }
+        const QByteArray folder = pictures.path().toUtf8();
+        screen::PictureFolder = folder.constData();
+        QApplication::setWindowIcon(QIcon());
+        errors.clear();
+        start();
+        screen::PictureFolder = ":/assets";
+        QApplication::setWindowIcon(applicationIcon);
+
+        EXPECT_EQ(form, nullptr) << damaged;
+        EXPECT_EQ(shell::Form1, nullptr) << damaged;
+        ASSERT_EQ(errors.size(), 1u) << damaged;
+        EXPECT_EQ(errors[0],
+                  QStringLiteral("画像 %1 を読み込めません").arg(QLatin1String(damaged)));
+        EXPECT_FALSE(anyWindowShown()) << damaged;
+    }
 }
 
 TEST_F(StartUp, TheWindowIsFormOneUntilItIsGone) {

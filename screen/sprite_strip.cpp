@@ -1,6 +1,7 @@
 #include "sprite_strip.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QString>
 
 #include <algorithm>
@@ -102,9 +103,16 @@ void SpriteStrip::Draw(QImage& canvas, int x, int y, int index) const {
 
 namespace {
 
+// Read as PNG straight away: left to guess, Qt would first load every image plugin to ask it.
+QImage decodePng(const char* path) {
+    QImageReader reader(QString::fromLatin1(path), "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 QImage loadBuiltIn(const char* path, QSize expected) {
     initSpriteResources();
-    QImage image(QString::fromLatin1(path));
+    QImage image = decodePng(path);
     if (image.isNull() || image.size() != expected)
         throw std::runtime_error(std::string("built-in picture missing or damaged: ") + path);
     return image.convertToFormat(QImage::Format_ARGB32);

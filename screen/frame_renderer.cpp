@@ -53,8 +53,15 @@ QString firstInstalled(const QStringList& installed, const std::array<const char
 QFont gameFont() {
     const QStringList installed = QFontDatabase::families();
     QString family = firstInstalled(installed, FaceNames);
-    if (family.isEmpty())
+    if (family.isEmpty()) {
         family = firstInstalled(installed, StandIns);
+        // Whatever else asks for the face by name gets the same stand-ins (an entry in a table,
+        // which costs nothing until it is used).
+        QStringList standIns;
+        for (const char* name : StandIns)
+            standIns << QString::fromUtf8(name);
+        QFont::insertSubstitutions(QString::fromUtf8(FaceNames[0]), standIns);
+    }
     if (family.isEmpty())  // no Japanese Gothic at all: whatever Qt finds
         family = QString::fromUtf8(FaceNames[0]);
     QFont font(family);

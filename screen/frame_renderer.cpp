@@ -1,6 +1,6 @@
 #include "frame_renderer.h"
 
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStringList>
@@ -15,13 +15,14 @@ namespace {
 constexpr QRgb Black = 0xff000000u, White = 0xffffffffu;
 constexpr int Tile = 36;
 
-// The face the game asks for, and what stands in for it where it is missing.
-const char* const FaceName = "ＭＳ Ｐゴシック";
-const char* const StandIns[] = {"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "VL PGothic",
-                                "TakaoPGothic"};
+// The face the game asks for, under its Japanese and its English name, and what stands in for it
+// where the system has neither.
+constexpr std::array FaceNames = {"ＭＳ Ｐゴシック", "MS PGothic"};
+constexpr std::array StandIns = {"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "VL PGothic",
+                                 "TakaoPGothic"};
 // Japanese Gothic faces whose digits are half an em wide, as the panel's layout expects.
-const char* const HalfWidthDigitFaces[] = {"IPAGothic", "VL Gothic", "TakaoGothic",
-                                           "Noto Sans Mono CJK JP"};
+constexpr std::array HalfWidthDigitFaces = {"IPAGothic", "VL Gothic", "TakaoGothic",
+                                            "Noto Sans Mono CJK JP"};
 constexpr int CharacterHeight = 35;  // pixels, so that the screen's DPI does not matter
 
 const char* const TitleText = "ぱるもな";  // the title frame's big line
@@ -36,13 +37,34 @@ constexpr int LevelY = 216, ScoreY = 288;
 constexpr int PanelLeft = 288, PanelRight = 324;
 constexpr int NextX = 306, WaitX = 270, ColumnY = 54;
 
+// The first of names that the system has as a family, or an empty string. The list is what the
+// font database already holds, so looking in it loads no face; asking Qt for a family it lacks
+// would instead set off its search for a substitute through every installed face.
+template <size_t N>
+QString firstInstalled(const QStringList& installed, const std::array<const char*, N>& names) {
+    for (const char* name : names) {
+        const QString family = QString::fromUtf8(name);
+        if (installed.contains(family, Qt::CaseInsensitive))
+            return family;
+    }
+    return {};
+}
+
 QFont gameFont() {
-    const QString face = QString::fromUtf8(FaceName);
-    QStringList standIns;
-    for (const char* name : StandIns)
-        standIns << QString::fromUtf8(name);
-    QFont::insertSubstitutions(face, standIns);  // keeps an existing list, adds what is missing
-    QFont font(face);
+    const QStringList installed = QFontDatabase::families();
+    QString family = firstInstalled(installed, FaceNames);
+    if (family.isEmpty()) {
+        family = firstInstalled(installed, StandIns);
+        // Whatever else asks for the face by name gets the same stand-ins (an entry in a table,
+        // which costs nothing until it is used).
+        QStringList standIns;
+        for (const char* name : StandIns)
+            standIns << QString::fromUtf8(name);
+        QFont::insertSubstitutions(QString::fromUtf8(FaceNames[0]), standIns);
+    }
+    if (family.isEmpty())  // no Japanese Gothic at all: whatever Qt finds
+        family = QString::fromUtf8(FaceNames[0]);
+    QFont font(family);
     font.setPixelSize(CharacterHeight);
     font.setWeight(QFont::Normal);
     font.setStyle(QFont::StyleNormal);
@@ -51,17 +73,21 @@ QFont gameFont() {
     return font;
 }
 
-// The panel sets numbers at 18 pixels per character and ends them at the window's edge. A stand-in
+// The panel sets numbers at 18 pixels per character and ends them at the window's edge. A face
 // whose digits are wider (IPAPGothic's are 22 pixels) would cut off the last digit, so the panel's
-// numbers then take the fixed-pitch sibling of the face, whose digits are exactly half an em.
+// numbers then take an installed fixed-pitch Gothic, whose digits are exactly half an em; a face
+// whose digits fit serves alone.
 QFont numberFont(const QFont& text) {
     if (QFontMetrics(text).horizontalAdvance(QChar(u'0')) <= NumberPitch)
         return text;
+    const QStringList installed = QFontDatabase::families();
     for (const char* name : HalfWidthDigitFaces) {
+        const QString family = QString::fromUtf8(name);
+        if (!installed.contains(family, Qt::CaseInsensitive))
+            continue;
         QFont font = text;
-        font.setFamilies({QString::fromUtf8(name)});
-        if (QFontInfo(font).family() == QString::fromUtf8(name) &&
-            QFontMetrics(font).horizontalAdvance(QChar(u'0')) <= NumberPitch)
+        font.setFamilies({family});
+        if (QFontMetrics(font).horizontalAdvance(QChar(u'0')) <= NumberPitch)
             return font;
     }
     return text;
@@ -78,17 +104,23 @@ FrameRenderer::FrameRenderer(const SpriteStrip& imageList1, const SpriteStrip& i
     : imageList1_(imageList1),
       imageList2_(imageList2),
       recordBestScore_(std::move(recordBestScore)),
-      font_(gameFont()),
-      numberFont_(numberFont(font_)) {
-    // Every text is laid out here once, so that no frame allocates.
+      font_(gameFont()) {
     title_ = layOut(font_, QString::fromUtf8(TitleText));
     notice_ = layOut(font_, QString::fromUtf8(Notice));
     backToTitle_ = layOut(font_, QString::fromUtf8(BackToTitle));
+}
+
+// Every text is laid out once, so that no frame of play allocates.
+void FrameRenderer::prepareOtherFrames() {
+    if (othersPrepared_)
+        return;
     highScore_ = layOut(font_, QStringLiteral("HIGH SCORE"));
     gameOver_ = layOut(font_, QStringLiteral("GAME OVER"));
+    const QFont digits = numberFont(font_);
     for (int d = 0; d < 10; ++d)
-        numberGlyphs_[static_cast<size_t>(d)] = layOut(numberFont_, QString(QChar(u'0' + d)));
-    numberGlyphs_[10] = layOut(numberFont_, QStringLiteral("-"));
+        numberGlyphs_[static_cast<size_t>(d)] = layOut(digits, QString(QChar(u'0' + d)));
+    numberGlyphs_[10] = layOut(digits, QStringLiteral("-"));
+    othersPrepared_ = true;
 }
 
 FrameRenderer::Text FrameRenderer::layOut(const QFont& font, const QString& text) {
@@ -200,6 +232,8 @@ void FrameRenderer::Redraw(const rules::GameState& state, Picture& Image1, Pictu
     if (canvas.format() != QImage::Format_RGB32 && canvas.format() != QImage::Format_ARGB32)
         canvas = canvas.convertToFormat(QImage::Format_RGB32);
     canvas.fill(Black);
+    if (state.Mode != rules::ModeTitle)
+        prepareOtherFrames();
 
     if (state.Mode == rules::ModeTitle)
         drawTitleFrame(canvas);
@@ -244,7 +278,7 @@ void FrameRenderer::drawPlayFrame(const rules::GameState& state, QImage& canvas)
         imageList1_.Draw(canvas, NextX, ColumnY + Tile * k, state.NextPiece[k]);
 
     // From here on the brush is white.
-    const bool cascading = state.CascadePhase != 0 || state.Clearing != 0;
+    const bool cascading = state.CascadePhase != rules::CascadeNone || state.Clearing != 0;
     const int x = cascading ? WaitX : Tile * state.PieceX;
     const int y = cascading ? ColumnY : Tile * state.PieceY;
     for (int k = 0; k < 3; ++k)

@@ -19,8 +19,14 @@ class FrameRenderer {
 public:
     // recordBestScore runs in every game-over frame after its text; if it throws, the frame is
     // not presented and the exception goes on to the caller.
+    // Lays out the title frame's texts only: that is all the first frame needs.
     FrameRenderer(const SpriteStrip& imageList1, const SpriteStrip& imageList2,
                   std::function<void()> recordBestScore);
+
+    // Lays out, once, what the play and game-over frames need: their texts and the panel's
+    // digits. Redraw does it when a frame needs it, but that frame then allocates; calling it
+    // before the first key's frame keeps every frame of play free of allocation.
+    void prepareOtherFrames();
 
     // Draws the frame for state.Mode on Image1, then copies PresentRect of Image1 onto Image2.
     void Redraw(const rules::GameState& state, Picture& Image1, Picture& Image2,
@@ -49,8 +55,10 @@ private:
 
     SpriteStrip imageList1_, imageList2_;
     std::function<void()> recordBestScore_;
-    QFont font_, numberFont_;  // numberFont_ is font_ unless its digits overrun the panel
-    Text title_, notice_, backToTitle_, highScore_, gameOver_;
+    QFont font_;
+    Text title_, notice_, backToTitle_;
+    bool othersPrepared_ = false;  // what prepareOtherFrames lays out:
+    Text highScore_, gameOver_;
     std::array<Text, 11> numberGlyphs_;  // "0" to "9", then "-"
 };
 

@@ -1,6 +1,7 @@
 #include "sprite_strip.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QString>
 
 #include <algorithm>
@@ -100,9 +101,20 @@ void SpriteStrip::Draw(QImage& canvas, int x, int y, int index) const {
     }
 }
 
+namespace {
+
+// Read as PNG straight away: left to guess, Qt would first load every image plugin to ask it.
+QImage decodePng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+}  // namespace
+
 QImage loadPicture(const QString& path, QSize size) {
     initSpriteResources();
-    const QImage image(path);
+    const QImage image = decodePng(path);
     if (image.isNull() || image.size() != size)
         throw highscore::GameError(
             highscore::pictureMessage(QFileInfo(path).fileName().toStdString()));

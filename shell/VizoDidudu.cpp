@@ -98,6 +98,9 @@ void TForm1::FormCreate() noexcept {
 
 void TForm1::FormKeyDown(uint16_t key) noexcept {
     guarded([this, key] {
+        // Start-up lays out the title frame alone; the first key may start a game, whose frames
+        // must not allocate, so what they need is ready before it takes effect.
+        renderer_.prepareOtherFrames();
         Game.PressKey(key);
         renderer_.Redraw(Game, Image1, Image2, PresentRect);
     });

@@ -29,52 +29,16 @@ for p in "$game" "$bare" "$frame" "$probe" "$watch"; do
     [ -x "$p" ] || { echo "missing $p: build it first" >&2; exit 2; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source tools/measure/measure_steps.sh
 
 # Two servers: the game alone on the first, where its screen is read; the rest on the second.
-for screen in main probe; do
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display.$screen" \
-        >"$work/xvfb.$screen.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/display.$screen" ] && break; sleep 0.1; done
-done
-export DISPLAY=":$(head -n1 "$work/display.main")"
-probe_display=":$(head -n1 "$work/display.probe")"
+start_xvfb main DISPLAY
+export DISPLAY
+start_xvfb probe probe_display
 export QT_QPA_PLATFORM=xcb
 mkdir "$work/run"
 printf '0\r\n' >"$work/run/score.dat"
 cd "$work/run"
-
-# Waits for a line "KEY value" in file $1 and prints the value.
-value_of() {
-    local file=$1 key=$2
-    for _ in $(seq 600); do
-        local v
-        v=$(sed -n "s/^$key //p" "$file" 2>/dev/null | head -n1)
-        [ -n "$v" ] && { echo "$v"; return; }
-        sleep 0.05
-    done
-    echo "timed out waiting for $key in $file" >&2
-    return 1
-}
-
-# Starts $2... under the watcher with its report in $1; sets watcher and child.
-launch() {
-    local report=$1
-    shift
-    "$watch" "$@" >"$report" 2>"$report.err" &
-    watcher=$!
-    pids+=("$watcher")
-    child=$(value_of "$report" pid)
-    pids+=("$child")
-}
 
 # CPU time of a process and all its threads, in nanoseconds.
 cpu_ns() {
@@ -84,8 +48,6 @@ cpu_ns() {
     done
     echo "$sum"
 }
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # --- start-up: alternate the three programs ---------------------------------------------------
 echo "start-up: $runs runs of each, alternating" >&2

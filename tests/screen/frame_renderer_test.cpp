@@ -426,6 +426,25 @@ TEST_F(FrameTest, FramesAllocateNothingAfterTheFirst) {
     EXPECT_EQ(testsupport::allocations.load() - before, 0);
 }
 
+// Start-up lays out the title frame alone; once the rest is prepared, as the window does at the
+// first key, not even the first play or game-over frame allocates.
+TEST(PreparedRenderer, AllocatesNothingFromTheFirstFrameOfPlayOn) {
+    FrameRenderer renderer(imageList1(), imageList2(), [] {});
+    Picture Image1, Image2;
+    renderer.Redraw(GameState{}, Image1, Image2, PresentRect);
+    renderer.prepareOtherFrames();
+
+    GameState play = playState();
+    play.Score = 9876, play.Level = 1234, play.Chain = 2;
+    GameState over = play;
+    over.Mode = ModeGameOver;
+    for (const GameState* state : {&play, &over}) {
+        const long before = testsupport::allocations.load();
+        renderer.Redraw(*state, Image1, Image2, PresentRect);
+        EXPECT_EQ(testsupport::allocations.load() - before, 0) << "Mode " << state->Mode;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -71,8 +71,8 @@ TEST_F(RecordBestScoreTest, twoCopiesKeepTheHigherScoreAndEveryLaterLine) {
         const char* name;
         int32_t firstRecord, secondRecord;
     };
-    for (const Order order : {Order{"lower after higher", 243, 116},
-                              Order{"higher after lower", 116, 243}}) {
+    for (const Order order :
+         {Order{"lower after higher", 243, 116}, Order{"higher after lower", 116, 243}}) {
         SCOPED_TRACE(order.name);
         writeFile("score.dat", "100\r\nnote\r\n");
         rules::GameState first, second;

@@ -1,9 +1,11 @@
 #include "high_score.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "game_error.h"
 #include "score_file.h"
+#include "score_lock.h"
 #include "score_text.h"
 
 namespace highscore {
@@ -14,6 +16,17 @@ constexpr size_t digitCount(int32_t value) { return value < 10 ? 1 : 1 + digitCo
 
 // The longest first line that a record writes.
 constexpr size_t MaxWrittenFirstLine = digitCount(rules::ScoreCap);
+
+// The file as it is now, read as at start-up into a holder of its own; false when it is
+// missing, cannot be read, or its first line is no integer.
+bool readAgain(const std::string& path, rules::GameState& now, ScoreHolder& text) {
+    try {
+        takeScoreFileBytes(readScoreFile(path.c_str()), now, text);
+        return true;
+    } catch (const GameError&) {
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -50,9 +63,25 @@ void RecordBestScore(rules::GameState& state, ScoreHolder& score) {
     // Memory first: when the write fails the run still knows its best score.
     state.BestScore = state.Score;
     try {
+        const std::string path = scoreFilePath();
+        // Under the lock, the file is read again: another copy of the game may have recorded,
+        // and the player may have added lines, since start-up.
+        const ScoreLock lock(directoryOf(path));
+        rules::GameState now;
+        ScoreHolder current;
+        if (readAgain(path, now, current)) {
+            if (now.BestScore >= state.Score) {
+                // Beaten or matched elsewhere: this game was no record after all.
+                state.BestScore = now.BestScore;
+                state.BestAtStart = std::max(state.BestAtStart, now.BestScore);
+                score = std::move(current);
+                return;
+            }
+            score.text = std::move(current.text);
+        }
         score.BestScoreText = std::to_string(state.Score);
         score.text.replace(0, firstLineLength(score.text), score.BestScoreText);
-        replaceScoreFile(score.text);
+        replaceScoreFile(path, score.text, lock.folder());
     } catch (const GameError&) {
         throw;
     } catch (const std::exception&) {

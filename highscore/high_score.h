@@ -24,9 +24,13 @@ void LoadBestScore(rules::GameState& state, ScoreHolder& score);
 // refused with the cannot-open message.
 void takeScoreFileBytes(std::string_view bytes, rules::GameState& state, ScoreHolder& score);
 
-// When Score beats BestScore: raises BestScore, replaces the first line and rewrites "score.dat".
-// Throws GameError, and nothing else, when the file cannot be written; the old file is then
-// left as it was (see replaceScoreFile for the one exception).
+// When Score beats BestScore: raises BestScore and, under the folder's lock, reads "score.dat"
+// again. When the file's first line is an integer not below Score, nothing is written, and
+// BestScore, BestAtStart and the holder take the file's value and text; otherwise the file's
+// current text (or the held one, when the file is missing, unreadable or has no integer first
+// line) gets Score as its first line and replaces "score.dat". Throws GameError, and nothing
+// else, when the file cannot be written or the lock not had in time; the old file is then left
+// as it was (see replaceScoreFile for the one exception).
 void RecordBestScore(rules::GameState& state, ScoreHolder& score);
 
 }  // namespace highscore

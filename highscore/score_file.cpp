@@ -16,15 +16,6 @@ namespace {
 
 constexpr int MaxLinkHops = 40;  // the kernel's own limit on a chain of symbolic links
 
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
 std::string readLink(const std::string& path) {
     std::string target(256, '\0');
     for (;;) {
@@ -37,20 +28,6 @@ std::string readLink(const std::string& path) {
         }
         target.resize(target.size() * 2);
     }
-}
-
-// The path of the file that holds the bytes: "score.dat" itself, or the end of its chain of
-// symbolic links, so that the rename replaces the file and leaves the links in place.
-std::string resolveLinks() {
-    std::string path = ScoreFileName;
-    for (int hop = 0; hop < MaxLinkHops; ++hop) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return path;
-        const std::string target = readLink(path);
-        path = target.starts_with('/') ? target : directoryOf(path) + "/" + target;
-    }
-    throw GameError(cannotCreateMessage());
 }
 
 bool writeAll(int fd, std::string_view text) {
@@ -81,7 +58,11 @@ bool takeOverAttributes(int fd, const struct stat& old) {
 
 // Makes the rename itself last through a power cut. By now "score.dat" holds the new text, so
 // a failure here is not reported: telling the player that the write failed would be wrong.
-void syncDirectory(const std::string& directory) {
+void syncDirectory(const std::string& directory, int folder) {
+    if (folder >= 0) {
+        ::fsync(folder);
+        return;
+    }
     const FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid())
         ::fsync(fd.get());
@@ -104,9 +85,31 @@ void writeInPlace(FileDescriptor& file, std::string_view text) {
 
 }  // namespace
 
-std::string readScoreFile() {
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+// The end of the chain, so that the rename replaces the file and leaves the links in place.
+std::string scoreFilePath() {
+    std::string path = ScoreFileName;
+    for (int hop = 0; hop < MaxLinkHops; ++hop) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        const std::string target = readLink(path);
+        path = target.starts_with('/') ? target : directoryOf(path) + "/" + target;
+    }
+    throw GameError(cannotCreateMessage());
+}
+
+std::string readScoreFile(const char* path) {
     // O_NONBLOCK so that a FIFO of that name cannot hang start-up; it is refused below.
-    const FileDescriptor fd(::open(ScoreFileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const FileDescriptor fd(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat status {};
     if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         static_cast<uintmax_t>(status.st_size) > MaxScoreFileBytes)
@@ -127,8 +130,7 @@ std::string readScoreFile() {
     }
 }
 
-void replaceScoreFile(std::string_view text) {
-    const std::string path = resolveLinks();
+void replaceScoreFile(const std::string& path, std::string_view text, int folder) {
     struct stat old {};
     const bool exists = ::lstat(path.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
@@ -147,6 +149,8 @@ void replaceScoreFile(std::string_view text) {
 
     const std::string directory = directoryOf(path);
     removeStaleTempFiles(directory);
+    if (exists && old.st_nlink > 1)
+        return writeInPlace(current, text);
     TempScoreFile temp(directory);
     if (const int error = temp.create()) {
         // Not on a full or failing disk: there the old file is worth more than the new score.
@@ -166,7 +170,7 @@ void replaceScoreFile(std::string_view text) {
     if (::rename(temp.path().c_str(), path.c_str()) != 0)
         throw GameError(cannotCreateMessage());
     temp.commit();
-    syncDirectory(directory);
+    syncDirectory(directory, folder);
 }
 
 }  // namespace highscore

@@ -292,12 +292,14 @@ void FrameRenderer::drawPlayFrame(const rules::GameState& state, QImage& canvas)
 }
 
 void FrameRenderer::drawGameOverFrame(const rules::GameState& state, QImage& canvas) const {
+    // The record comes first: it may find that another copy of the game recorded a better
+    // score meanwhile, and then this game's heading is no longer HIGH SCORE.
+    if (recordBestScore_)
+        recordBestScore_();
     if (state.Score > state.BestAtStart)
         TextOut(canvas, 80, 162, highScore_);
     else
         TextOut(canvas, 84, 162, gameOver_);
-    if (recordBestScore_)
-        recordBestScore_();
 }
 
 }  // namespace screen

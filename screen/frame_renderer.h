@@ -17,8 +17,8 @@ namespace screen {
 
 class FrameRenderer {
 public:
-    // recordBestScore runs in every game-over frame after its text; if it throws, the frame is
-    // not presented and the exception goes on to the caller.
+    // recordBestScore runs in every game-over frame before its text is chosen; if it throws,
+    // the frame is not presented and the exception goes on to the caller.
     // Lays out the title frame's texts only: that is all the first frame needs.
     FrameRenderer(const SpriteStrip& imageList1, const SpriteStrip& imageList2,
                   std::function<void()> recordBestScore);

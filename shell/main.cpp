@@ -3,8 +3,12 @@
 
 #include "application.h"
 #include "process_end.h"
+#include "standard_streams.h"
 
 int main(int argc, char** argv) {
+    // Before anything opens a descriptor, so that none of ours can become standard error.
+    shell::fillClosedStandardStreams();
+
     // Past a file-size limit a write should fail with a message, not end the game.
     std::signal(SIGXFSZ, SIG_IGN);
 

@@ -123,12 +123,17 @@ struct FailingCall {
     bool unnamedOnly;  // only an unnamed temporary file is linked
 };
 
+// A record opens the folder (for its lock), score.dat to read it again, score.dat for writing,
+// and then the temporary file.
+constexpr int OpenOfScoreDatForWriting = 3, OpenOfTheTemporaryFile = 4;
+
 const FailingCall failingCalls[] = {
-    {"open_of_score_dat", "posix/io/oc/open", 1, cannotCreate, false},
-    {"open_of_the_temporary_file", "posix/io/oc/open", 2, cannotCreate, false},
+    {"open_of_score_dat", "posix/io/oc/open", OpenOfScoreDatForWriting, cannotCreate, false},
+    {"open_of_the_temporary_file", "posix/io/oc/open", OpenOfTheTemporaryFile, cannotCreate, false},
     {"write", "posix/io/rw/write", 1, writeError, false},
     {"fsync", "posix/io/sync/fsync", 1, writeError, false},
-    // The first close is that of score.dat itself, kept open until the temporary file is made.
+    // The first closes are those of score.dat, read again, and kept open until the temporary
+    // file is made.
     {"close", "posix/io/oc/close", 1, writeError, false},
     {"linkat", "posix/io/dir/linkat", 1, cannotCreate, true},
     {"rename", "posix/io/dir/rename", 1, cannotCreate, false},
@@ -213,7 +218,7 @@ class RecordInPlaceFaultTest : public FaultFixture, public ::testing::TestWithPa
 TEST_P(RecordInPlaceFaultTest, givesItsMessageWithTheFileAsTheWriteLeftIt) {
     ASSERT_TRUE(wrappersWork) << NoWrappers;
     const InPlaceCase& c = GetParam();
-    std::vector<Fault> faults{{"posix/io/oc/open", 2, EACCES}};
+    std::vector<Fault> faults{{"posix/io/oc/open", OpenOfTheTemporaryFile, EACCES}};
     faults.insert(faults.end(), c.laterFaults.begin(), c.laterFaults.end());
     EXPECT_EQ(recordWith(faults), c.message);
     EXPECT_EQ(readFile("score.dat"), c.fileAfter);

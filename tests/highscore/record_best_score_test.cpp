@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "error_message.h"
@@ -23,6 +24,10 @@ protected:
     void load(const std::string& fileBytes) {
         writeFile("score.dat", fileBytes);
         highscore::LoadBestScore(state, score);
+    }
+    static void appendToFile(const std::string& bytes) {
+        std::ofstream file("score.dat", std::ios::binary | std::ios::app);
+        file << bytes;
     }
     void finishGameWith(int32_t finalScore) {
         state.Score = finalScore;
@@ -58,14 +63,51 @@ TEST_F(RecordBestScoreTest, laterLinesInCodePage932ComeBackByteForByte) {
     EXPECT_EQ(readFile("score.dat"), "11\r\n" + laterLines);
 }
 
-TEST_F(RecordBestScoreTest, secondRecordReplacesTheFirstAndKeepsTheLinesReadAtStartUp) {
+// Two copies of the game over one file, and a player adding notes while they run: whichever
+// records last, the file ends with the higher score and every line, and the copy that lost
+// takes the file's best score.
+TEST_F(RecordBestScoreTest, twoCopiesKeepTheHigherScoreAndEveryLaterLine) {
+    struct Order {
+        const char* name;
+        int32_t firstRecord, secondRecord;
+    };
+    for (const Order order :
+         {Order{"lower after higher", 243, 116}, Order{"higher after lower", 116, 243}}) {
+        SCOPED_TRACE(order.name);
+        writeFile("score.dat", "100\r\nnote\r\n");
+        rules::GameState first, second;
+        highscore::ScoreHolder firstScore, secondScore;
+        highscore::LoadBestScore(first, firstScore);
+        highscore::LoadBestScore(second, secondScore);
+
+        appendToFile("added while both ran\n");
+        first.Score = order.firstRecord;
+        highscore::RecordBestScore(first, firstScore);
+        appendToFile("added after the first record");
+        second.Score = order.secondRecord;
+        highscore::RecordBestScore(second, secondScore);
+
+        const std::string expected =
+            "243\r\nnote\r\nadded while both ran\r\nadded after the first record";
+        EXPECT_EQ(readFile("score.dat"), expected);
+        EXPECT_EQ(second.BestScore, 243);
+        EXPECT_EQ(secondScore.text, expected);
+        EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"});
+    }
+}
+
+TEST_F(RecordBestScoreTest, secondRecordOfARunStartsFromTheFileAsItIsNow) {
     load("5\r\nkept\r\n");
     finishGameWith(30);
-    // Another program's change during the run is not noticed and is replaced.
-    writeFile("score.dat", "1000\r\nchanged elsewhere\r\n");
+    writeFile("score.dat", "20\r\nchanged elsewhere\r\n");
     finishGameWith(31);
-    EXPECT_EQ(readFile("score.dat"), "31\r\nkept\r\n");
-    EXPECT_EQ(state.BestScore, 31);
+    EXPECT_EQ(readFile("score.dat"), "31\r\nchanged elsewhere\r\n");
+
+    // A file that no longer reads as a score is replaced with the text the run holds.
+    writeFile("score.dat", "no score\r\nelsewhere\r\n");
+    finishGameWith(32);
+    EXPECT_EQ(readFile("score.dat"), "32\r\nchanged elsewhere\r\n");
+    EXPECT_EQ(state.BestScore, 32);
 }
 
 TEST_F(RecordBestScoreTest, onlyAGreaterScoreIsRecorded) {
@@ -128,6 +170,16 @@ TEST_F(RecordBestScoreTest, symbolicLinkStaysAndTheFileItPointsToIsReplaced) {
     EXPECT_EQ(fs::read_symlink("score.dat"), "data/best.txt");
     EXPECT_EQ(readFile("data/best.txt"), "9\r\nrest");
     EXPECT_EQ(directoryEntries("data"), std::vector<std::string>{"best.txt"});
+}
+
+TEST_F(RecordBestScoreTest, hardLinkedFileStaysOneFileThatEveryNameShows) {
+    load("1\r\nrest");
+    fs::create_hard_link("score.dat", "other name");
+    finishGameWith(2);
+    EXPECT_EQ(readFile("score.dat"), "2\r\nrest");
+    EXPECT_EQ(readFile("other name"), "2\r\nrest");
+    EXPECT_TRUE(fs::equivalent("score.dat", "other name"));
+    EXPECT_EQ(directoryEntries("."), (std::vector<std::string>{"other name", "score.dat"}));
 }
 
 TEST_F(RecordBestScoreTest, chainOfRelativeLinksIsFollowedFromEachLinksOwnFolder) {

@@ -48,6 +48,18 @@ TEST_F(ScoreFrames, OnlyTheFirstOfManyGameOverFramesWritesTheFile) {
     EXPECT_TRUE(errors.empty());
 }
 
+// Another copy of the game recorded more while this game ran: its score stays, and this game's
+// first game-over frame is no HIGH SCORE.
+TEST_F(ScoreFrames, ABetterScoreRecordedElsewhereMeanwhileStaysAndTheFrameSaysGameOver) {
+    writeScoreFile("300\r\nkept line\r\nthe other copy's line\r\n");
+    endGame();
+    EXPECT_EQ(readScoreFile(), "300\r\nkept line\r\nthe other copy's line\r\n");
+    EXPECT_EQ(Game.BestScore, 300);
+    EXPECT_EQ(form->Image2.canvas(), testsupport::gameOverFrameReference(84, "GAME OVER"));
+    showQueuedErrors();
+    EXPECT_TRUE(errors.empty());
+}
+
 // "score.dat" turned into a folder: the write fails, the play frame stays on view, and the next
 // frame, with the best score already raised, is presented as usual.
 TEST_F(ScoreFrames, AFailedWriteHoldsBackOnlyItsOwnFrame) {

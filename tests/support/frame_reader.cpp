@@ -297,16 +297,34 @@ bool FrameReader::readPlay(const QImage& frame, GameState& state, QString& why) 
             takeAsNearest(frame);
         }
     };
+    // The colours that suit a column placed as in s best, vase by vase.
+    const auto bestColours = [&](GameState& s) {
+        int nearest = difference(frame, s);
+        for (int k = 0; k < 3; ++k)
+            for (int32_t vase : VaseCodes) {
+                GameState t = s;
+                t.Piece[k] = vase;
+                const int d = difference(frame, t);
+                if (d < nearest)
+                    nearest = d, s = t;
+            }
+    };
+    // Each place of the falling column with its best colours, so that vases in the well are not
+    // taken for it; the cells it covers are empty, as a falling column never overlaps the well's.
     const auto position = [&] {
-        GameState s = state;
-        s.CascadePhase = 0, s.Clearing = 0;
         for (int x = rules::WellLeft; x <= rules::WellRight; ++x)
-            for (int y = rules::WellTop; y + 2 <= rules::WellBottom; ++y) {
+            for (int y = rules::WellTop; y + 2 <= rules::WellBottom && best > 0; ++y) {
+                GameState s = state;
+                s.CascadePhase = 0, s.Clearing = 0;
                 s.PieceX = x, s.PieceY = y;
+                for (int k = 0; k < 3; ++k)
+                    s.Board[x][y + k] = rules::CellEmpty;
+                bestColours(s);
                 tryState(s);
             }
-        s = state;
+        GameState s = state;
         s.CascadePhase = 1;  // the column waits beside the well
+        bestColours(s);
         tryState(s);
     };
     const auto vases = [&](int32_t(GameState::*column)[3]) {
@@ -344,9 +362,8 @@ bool FrameReader::readPlay(const QImage& frame, GameState& state, QString& why) 
                     tryState(s);
                 }
     };
+    // The panel's fields first: they are quick to find and leave the well's to the rest.
     const std::array<std::function<void()>, 7> fields = {
-        position,
-        [&] { vases(&GameState::Piece); },
         [&] { vases(&GameState::NextPiece); },
         [&] {
             for (int32_t chain : ChainShown) {
@@ -355,6 +372,8 @@ bool FrameReader::readPlay(const QImage& frame, GameState& state, QString& why) 
                 tryState(s);
             }
         },
+        position,
+        [&] { vases(&GameState::Piece); },
         [&] { number(&GameState::Level); },
         [&] { number(&GameState::Score); },
         cells,

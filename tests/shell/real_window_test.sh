@@ -131,6 +131,7 @@ for attempt in 1 2 3 4 5 6; do
     read -r a b c <<<"$before"
     [ "$a" = "$b" ] && [ "$b" = "$c" ] || break  # one colour thrice shows no rotation
 done
+[ "$a" != "$b" ] || [ "$b" != "$c" ] || fail "six new games each began with one colour thrice"
 [ "$(field well)" = empty ] || fail "a new game's well is not empty: $reading"
 # Held until the window has had many of X11's repeats: xev, listening on the window, sees each.
 xev -id "$wid" -event keyboard >"$work/xev.log" 2>&1 &

@@ -268,19 +268,20 @@ for attempt in 1 2 3 4 5 6; do
     read -r a b c <<<"$before"
     [ "$a" = "$b" ] && [ "$b" = "$c" ] || break
 done
+[ "$a" != "$b" ] || [ "$b" != "$c" ] || fail "six new games each began with one colour thrice"
 [ "$(field well)" = empty ] || fail "a new game's well is not empty: $reading"
 # One process holds the key: two would each bring a keyboard, and the first one's would be gone
 # (and the key with it) when it ends.
 as_user wtype -P Up -s 3000 -p Up
 wait_for 10 turned_once "$before" "$next" empty ||
     fail "Up held for 3 s turned $before into one that is not turned once: $(column_seen)"
-ok "Up held for 3 s rotates once: $before became $(piece_colours) ($(field well) well)"
+ok "Up held for 3 s rotates once: $before became $(turned "$before")"
 shoot && play_frame >/dev/null || fail "no play frame after holding Up: $reading"
 before=$(piece_colours) next=$(field next | tr ',' ' ') well=$(field well)
 wl_key Up
 wait_for 10 turned_once "$before" "$next" "$well" ||
     fail "Up pressed again turned $before (well $well) into one that is not turned once: $(column_seen)"
-ok "a new press of Up rotates again: $before became $(piece_colours)"
+ok "a new press of Up rotates again: $before became $(turned "$before")"
 
 wl_key 0
 wait_for_frame title_frame "$work/title2.ppm" || fail "title after 0: $(cat "$work/why")"

@@ -121,32 +121,43 @@ wait_for_frame play_frame "$work/play.xwd" || fail "play frame: $(cat "$work/why
 # Each press is judged by the frame that follows it whether the column still falls or has landed
 # meanwhile (see turned_once), so a slow machine cannot make it pass or fail.
 note "play frame seen; holding Up"
-for attempt in 1 2 3 4 5 6; do
-    # Back to the title first, so that the play frame read is the new game's.
-    send_key 0
-    wait_for_frame title_frame "$work/title-again.xwd" || fail "title after 0: $(cat "$work/why")"
-    send_key Return
-    wait_for_frame play_frame "$work/play.xwd" || fail "play frame: $(cat "$work/why")"
-    before=$(piece_colours) next=$(field next | tr ',' ' ')
-    read -r a b c <<<"$before"
-    [ "$a" = "$b" ] && [ "$b" = "$c" ] || break  # one colour thrice shows no rotation
+# A game that turned the column at every press would show as many turns as the window got
+# presses, and with one more than a multiple of three that looks like one turn: such a hold is made
+# again, with a new game.
+up_presses() { grep -c '^KeyPress event' "$work/xev.log" || true; }
+for hold in 1 2 3 4 5; do
+    for attempt in 1 2 3 4 5 6; do
+        # Back to the title first, so that the play frame read is the new game's.
+        send_key 0
+        wait_for_frame title_frame "$work/title-again.xwd" || fail "title after 0: $(cat "$work/why")"
+        send_key Return
+        wait_for_frame play_frame "$work/play.xwd" || fail "play frame: $(cat "$work/why")"
+        before=$(piece_colours) next=$(field next | tr ',' ' ')
+        read -r a b c <<<"$before"
+        [ "$a" = "$b" ] && [ "$b" = "$c" ] || break  # one colour thrice shows no rotation
+    done
+    [ "$a" != "$b" ] || [ "$b" != "$c" ] || fail "six new games each began with one colour thrice"
+    [ "$(field well)" = empty ] || fail "a new game's well is not empty: $reading"
+    # Held until the window has had many of X11's repeats: xev, listening on the window, sees each.
+    xev -id "$wid" -event keyboard >"$work/xev.log" 2>&1 &
+    xev_pid=$!
+    xdotool keydown Up
+    # One press longer each time, as the count the key comes up at tends to repeat.
+    wanted=$((held_up_presses + hold - 1))
+    wait_for 30 eval '[ "$(up_presses)" -ge "$wanted" ]' ||
+        fail "X11 sent the window $(up_presses) presses of the held Up, not $wanted"
+    xdotool keyup Up
+    # Nothing turns the column once the key is up, so its colours settle; a slow machine gets time.
+    wait_for 10 turned_once "$before" "$next" empty ||
+        fail "held Up ($(up_presses) presses) turned $before into one that is not turned once: $(column_seen)"
+    presses=$(up_presses)
+    kill "$xev_pid"
+    wait "$xev_pid" 2>/dev/null || true
+    xev_pid=''
+    [ $((presses % 3)) -eq 1 ] || break
+    note "hold $hold: $presses presses, which a turn at each would also show as one turn; again"
 done
-[ "$a" != "$b" ] || [ "$b" != "$c" ] || fail "six new games each began with one colour thrice"
-[ "$(field well)" = empty ] || fail "a new game's well is not empty: $reading"
-# Held until the window has had many of X11's repeats: xev, listening on the window, sees each.
-xev -id "$wid" -event keyboard >"$work/xev.log" 2>&1 &
-xev_pid=$!
-up_presses() { [ "$(grep -c '^KeyPress event' "$work/xev.log")" -ge "$1" ]; }
-xdotool keydown Up
-wait_for 30 up_presses "$held_up_presses" ||
-    fail "X11 sent the window $(grep -c '^KeyPress event' "$work/xev.log") presses of the held Up, not $held_up_presses"
-xdotool keyup Up
-kill "$xev_pid"
-wait "$xev_pid" 2>/dev/null || true
-xev_pid=''
-# Nothing turns the column once the key is up, so its colours settle; a slow machine gets time.
-wait_for 10 turned_once "$before" "$next" empty ||
-    fail "held Up turned $before into one that is not turned once: $(column_seen)"
+[ $((presses % 3)) -ne 1 ] || note "NOT CHECKED: that a held Up does not turn at each repeat (every hold made 3n + 1 presses)"
 shoot && play_frame >/dev/null || fail "no play frame after holding Up: $reading"
 before=$(piece_colours) next=$(field next | tr ',' ' ') well=$(field well)
 send_key Up

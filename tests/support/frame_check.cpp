@@ -28,8 +28,9 @@ int say(const QString& line, int code) {
 
 bool readBytes(const QString& path, QByteArray& bytes) {
     QFile file;
-    const bool opened = path == QStringLiteral("-") ? file.open(stdin, QIODevice::ReadOnly)
-                                                    : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    const bool opened = path == QStringLiteral("-")
+                            ? file.open(stdin, QIODevice::ReadOnly)
+                            : (file.setFileName(path), file.open(QIODevice::ReadOnly));
     if (!opened)
         return false;
     bytes = file.readAll();
@@ -79,20 +80,26 @@ int icon(const QString& png, const QString& values) {
     QTextStream in(&file);
     qulonglong width = 0, height = 0;
     in >> width >> height;
-    if (width != static_cast<qulonglong>(want.width()) || height != static_cast<qulonglong>(want.height()))
+    if (width != static_cast<qulonglong>(want.width()) ||
+        height != static_cast<qulonglong>(want.height()))
         return say(QStringLiteral("the icon is %1 by %2, the picture %3 by %4")
-                       .arg(width).arg(height).arg(want.width()).arg(want.height()),
+                       .arg(width)
+                       .arg(height)
+                       .arg(want.width())
+                       .arg(want.height()),
                    NotFound);
     for (int y = 0; y < want.height(); ++y)
         for (int x = 0; x < want.width(); ++x) {
             qulonglong value = 0;
             in >> value;
             if (in.status() != QTextStream::Ok)
-                return say(QStringLiteral("the icon ends before pixel (%1, %2)").arg(x).arg(y), NotFound);
+                return say(QStringLiteral("the icon ends before pixel (%1, %2)").arg(x).arg(y),
+                           NotFound);
             const auto got = static_cast<QRgb>(value);
             if (!samePixel(got, want.pixel(x, y)))
                 return say(QStringLiteral("the icon's pixel (%1, %2) is %3, the picture's %4")
-                               .arg(x).arg(y)
+                               .arg(x)
+                               .arg(y)
                                .arg(got, 8, 16, QChar(u'0'))
                                .arg(want.pixel(x, y), 8, 16, QChar(u'0')),
                            NotFound);
@@ -111,7 +118,10 @@ int enlarged(const QString& smallPath, const QString& bigPath) {
     const int factor = big.width() / small.width();
     if (factor < 1 || big.size() != small.size() * factor)
         return say(QStringLiteral("%1 by %2 is no whole multiple of %3 by %4")
-                       .arg(big.width()).arg(big.height()).arg(small.width()).arg(small.height()),
+                       .arg(big.width())
+                       .arg(big.height())
+                       .arg(small.width())
+                       .arg(small.height()),
                    NotFound);
     int differing = 0;
     for (int y = 0; y < big.height(); ++y)
@@ -119,7 +129,8 @@ int enlarged(const QString& smallPath, const QString& bigPath) {
             differing += !samePixel(big.pixel(x, y), small.pixel(x / factor, y / factor));
     if (differing > 0)
         return say(QStringLiteral("%1 pixels differ from the small picture enlarged %2 times")
-                       .arg(differing).arg(factor),
+                       .arg(differing)
+                       .arg(factor),
                    NotFound);
     return say(QStringLiteral("enlarged %1 times").arg(factor), Found);
 }

@@ -3,8 +3,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <random>
 
@@ -17,8 +17,9 @@ using rules::GameState;
 constexpr QRgb ColourBits = 0x00ffffffu;
 constexpr int Side = screen::PictureSize;
 // The well's cells may hold a vase, be empty or show a cleared vase's marker.
-constexpr std::array<int32_t, 6> WellCodes = {rules::CellEmpty, rules::VaseYellow, rules::VaseRed,
-                                              rules::VaseBlue,  rules::VaseGreen,  rules::CellCleared};
+constexpr std::array<int32_t, 6> WellCodes = {rules::CellEmpty, rules::VaseYellow,
+                                              rules::VaseRed,   rules::VaseBlue,
+                                              rules::VaseGreen, rules::CellCleared};
 constexpr std::array<int32_t, 4> VaseCodes = {rules::VaseYellow, rules::VaseRed, rules::VaseBlue,
                                               rules::VaseGreen};
 // The panel's indicator: off, unlit (a first chain) and lit (a chain of two or more).
@@ -227,7 +228,8 @@ int FrameReader::difference(const QImage& frame, const GameState& state) {
     int count = 0;
     for (int y = 0; y < Side; ++y) {
         // Most candidates change a few rows of the nearest frame so far; the others keep its count.
-        if (std::memcmp(drawn.constScanLine(y), nearest_.constScanLine(y), Side * sizeof(QRgb)) == 0)
+        if (std::memcmp(drawn.constScanLine(y), nearest_.constScanLine(y), Side * sizeof(QRgb)) ==
+            0)
             count += nearestRows_[static_cast<size_t>(y)];
         else
             count += rowDifference(frame, drawn, y);
@@ -261,7 +263,8 @@ bool FrameReader::placeAndSample(const QImage& shot, QPoint corner, int scale, Q
             const int bx = corner.x() + (x - corner.x()) / scale * scale;
             const int by = corner.y() + (y - corner.y()) / scale * scale;
             if (colour(shot, x, y) != colour(shot, bx, by)) {
-                why = QStringLiteral("not in sharp blocks: %1 differs from %2").arg(at(x, y), at(bx, by));
+                why = QStringLiteral("not in sharp blocks: %1 differs from %2")
+                          .arg(at(x, y), at(bx, by));
                 return false;
             }
         }

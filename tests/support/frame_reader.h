@@ -19,9 +19,9 @@ namespace testsupport {
 struct FrameReading {
     enum class Kind { None, Title, Play, GameOver, HighScore };
     Kind kind = Kind::None;
-    QPoint at;      // the frame's upper-left corner in the screenshot
-    int scale = 0;  // each pixel of the frame is a scale by scale block
-    QSize shot;     // the screenshot's size
+    QPoint at;               // the frame's upper-left corner in the screenshot
+    int scale = 0;           // each pixel of the frame is a scale by scale block
+    QSize shot;              // the screenshot's size
     rules::GameState state;  // for a play frame, a state that draws exactly that frame
     QString why;             // for None, what stood against each kind
 };
@@ -43,7 +43,8 @@ public:
     static rules::GameState freshPlay();
 
 private:
-    bool placeAndSample(const QImage& shot, QPoint at, int scale, QImage& frame, QString& why) const;
+    bool placeAndSample(const QImage& shot, QPoint at, int scale, QImage& frame,
+                        QString& why) const;
     bool readPlay(const QImage& frame, rules::GameState& state, QString& why);
     // Pixels in which the state's frame differs from frame, counted from the nearest one so far.
     int difference(const QImage& frame, const rules::GameState& state);
@@ -54,8 +55,8 @@ private:
     screen::Picture image1_, image2_;
     screen::FrameRenderer renderer_;
     QImage title_, gameOver_, highScore_, freshPlay_;
-    std::vector<bool> playFixed_;  // pixels that every play frame has as in freshPlay_
-    QImage nearest_;               // the search's nearest play frame so far
+    std::vector<bool> playFixed_;   // pixels that every play frame has as in freshPlay_
+    QImage nearest_;                // the search's nearest play frame so far
     std::vector<int> nearestRows_;  // and its differing pixels, row by row
 };
 

@@ -60,7 +60,8 @@ TEST(FrameReader, TellsEachFrameWhereverAndHoweverLargeItIsShown) {
     GameState waiting = lateGame();
     waiting.CascadePhase = 2;
     GameState bottom = FrameReader::freshPlay();
-    bottom.PieceX = WellRight, bottom.PieceY = WellBottom - 2, bottom.Level = 9999, bottom.Score = 7;
+    bottom.PieceX = WellRight, bottom.PieceY = WellBottom - 2, bottom.Level = 9999,
+    bottom.Score = 7;
     struct Case {
         const char* what;
         GameState state;
@@ -71,20 +72,44 @@ TEST(FrameReader, TellsEachFrameWhereverAndHoweverLargeItIsShown) {
     };
     const std::vector<Case> cases = {
         {"title in its window", GameState{}, 1, {0, 0}, {360, 360}, "title 0 0 1 360x360"},
-        {"title centred in a larger window", GameState{}, 1, {70, 70}, {500, 500}, "title 70 70 1 500x500"},
+        {"title centred in a larger window",
+         GameState{},
+         1,
+         {70, 70},
+         {500, 500},
+         "title 70 70 1 500x500"},
         {"title doubled", GameState{}, 2, {0, 0}, {720, 720}, "title 0 0 2 720x720"},
         {"game over", over, 1, {0, 0}, {360, 360}, "gameover 0 0 1 360x360"},
         {"high score", record, 1, {0, 0}, {360, 360}, "highscore 0 0 1 360x360"},
-        {"fresh game", FrameReader::freshPlay(), 1, {0, 0}, {360, 360},
-         "play 0 0 1 360x360 column=3 row=0 piece=1,1,1 next=1,1,1 level=1 score=0 chain=unlit well=empty"},
-        {"late game, fullscreen", lateGame(), 3, {260, 60}, {1600, 1200},
-         "play 260 60 3 1600x1200 column=5 row=2 piece=4,2,3 next=3,1,4 level=37 score=4096 chain=lit "
+        {"fresh game",
+         FrameReader::freshPlay(),
+         1,
+         {0, 0},
+         {360, 360},
+         "play 0 0 1 360x360 column=3 row=0 piece=1,1,1 next=1,1,1 level=1 score=0 chain=unlit "
+         "well=empty"},
+        {"late game, fullscreen",
+         lateGame(),
+         3,
+         {260, 60},
+         {1600, 1200},
+         "play 260 60 3 1600x1200 column=5 row=2 piece=4,2,3 next=3,1,4 level=37 score=4096 "
+         "chain=lit "
          "well=....../....../....../....../....../..4.../.*23../1*324./4*1123"},
-        {"column waiting during a cascade", waiting, 1, {0, 0}, {360, 360},
+        {"column waiting during a cascade",
+         waiting,
+         1,
+         {0, 0},
+         {360, 360},
          "play 0 0 1 360x360 column=wait row=wait piece=4,2,3 next=3,1,4 level=37 score=4096 "
          "chain=lit well=....../....../....../....../....../..4.../.*23../1*324./4*1123"},
-        {"column on the floor, largest level", bottom, 2, {0, 0}, {720, 720},
-         "play 0 0 2 720x720 column=6 row=6 piece=1,1,1 next=1,1,1 level=9999 score=7 chain=unlit well=empty"},
+        {"column on the floor, largest level",
+         bottom,
+         2,
+         {0, 0},
+         {720, 720},
+         "play 0 0 2 720x720 column=6 row=6 piece=1,1,1 next=1,1,1 level=9999 score=7 chain=unlit "
+         "well=empty"},
     };
     for (const Case& c : cases) {
         const QImage shot = shown(reader().draw(c.state).copy(), c.scale, c.at, c.size);
@@ -116,7 +141,8 @@ TEST(FrameReader, FindsNoFrameInWhatNoFrameDraws) {
     const std::vector<Case> cases = {
         {"all black", black, "all black"},
         {"one pixel of a play frame changed", touched, "no play state draws it"},
-        {"title a pixel lower", textMoved, "title at (0, 1) scale 1: it would reach out of the picture"},
+        {"title a pixel lower", textMoved,
+         "title at (0, 1) scale 1: it would reach out of the picture"},
         {"a speck beside the frame", speck, "not black round it, at (10, 490)"},
         {"a block that is not one colour", blurred, "not in sharp blocks"},
         {"a frame cut short", title.copy(0, 0, 360, 359), "smaller than a frame"},
@@ -132,8 +158,31 @@ TEST(FrameReader, FindsNoFrameInWhatNoFrameDraws) {
 // A 2 by 1 XWD file of a 24-bit true-colour window, with its pixels in the byte order given.
 QByteArray xwd(bool msbFirst, uint32_t left, uint32_t right) {
     const char name[] = "w";
-    std::vector<uint32_t> header = {100 + sizeof name, 7, 2, 24, 2, 1, 0, msbFirst ? 1u : 0u, 32, 0,
-                                    32, 32, 8, 4, 0xff0000, 0xff00, 0xff, 8, 256, 1, 2, 1, 0, 0, 0};
+    std::vector<uint32_t> header = {100 + sizeof name,
+                                    7,
+                                    2,
+                                    24,
+                                    2,
+                                    1,
+                                    0,
+                                    msbFirst ? 1u : 0u,
+                                    32,
+                                    0,
+                                    32,
+                                    32,
+                                    8,
+                                    4,
+                                    0xff0000,
+                                    0xff00,
+                                    0xff,
+                                    8,
+                                    256,
+                                    1,
+                                    2,
+                                    1,
+                                    0,
+                                    0,
+                                    0};
     QByteArray bytes;
     const auto put = [&bytes](uint32_t value, bool bigEndian) {
         for (int i = 0; i < 4; ++i)
@@ -157,7 +206,8 @@ TEST(Screenshot, ReadsXwdInEitherByteOrderAndPpm) {
         EXPECT_EQ(image.pixel(1, 0), qRgb(0xfe, 0xdc, 0xba));
     }
     QString why;
-    const QImage ppm = testsupport::readScreenshot(QByteArray("P6\n2 1\n255\n\x01\x02\x03\xff\xfe\xfd", 17), why);
+    const QImage ppm =
+        testsupport::readScreenshot(QByteArray("P6\n2 1\n255\n\x01\x02\x03\xff\xfe\xfd", 17), why);
     ASSERT_EQ(ppm.size(), QSize(2, 1)) << why.toStdString();
     EXPECT_EQ(ppm.pixel(1, 0), qRgb(0xff, 0xfe, 0xfd));
 

@@ -12,9 +12,27 @@ namespace {
 
 // The fields of an XWD header, each a 32-bit big-endian number, in the order the format gives.
 enum XwdField {
-    HeaderSize, FileVersion, PixmapFormat, PixmapDepth, PixmapWidth, PixmapHeight, XOffset,
-    ByteOrder, BitmapUnit, BitmapBitOrder, BitmapPad, BitsPerPixel, BytesPerLine, VisualClass,
-    RedMask, GreenMask, BlueMask, BitsPerRgb, ColormapEntries, ColourCount, XwdFieldCount = 25
+    HeaderSize,
+    FileVersion,
+    PixmapFormat,
+    PixmapDepth,
+    PixmapWidth,
+    PixmapHeight,
+    XOffset,
+    ByteOrder,
+    BitmapUnit,
+    BitmapBitOrder,
+    BitmapPad,
+    BitsPerPixel,
+    BytesPerLine,
+    VisualClass,
+    RedMask,
+    GreenMask,
+    BlueMask,
+    BitsPerRgb,
+    ColormapEntries,
+    ColourCount,
+    XwdFieldCount = 25
 };
 constexpr uint32_t XwdVersion = 7, ZPixmap = 2, MostSignificantFirst = 1;
 constexpr uint32_t TrueColour = 4, DirectColour = 5;
@@ -57,8 +75,8 @@ QImage readXwd(const QByteArray& bytes, QString& why) {
     const uint32_t visual = header[VisualClass];
     if (header[FileVersion] != XwdVersion || header[PixmapFormat] != ZPixmap ||
         (visual != TrueColour && visual != DirectColour) ||
-        (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) ||
-        header[RedMask] == 0 || header[GreenMask] == 0 || header[BlueMask] == 0) {
+        (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) || header[RedMask] == 0 ||
+        header[GreenMask] == 0 || header[BlueMask] == 0) {
         why = QStringLiteral("an XWD file of a kind not read here (format %1, visual %2, %3 bits)")
                   .arg(header[PixmapFormat])
                   .arg(visual)
@@ -68,7 +86,8 @@ QImage readXwd(const QByteArray& bytes, QString& why) {
     const uint64_t width = header[PixmapWidth], height = header[PixmapHeight];
     const uint64_t stride = header[BytesPerLine];
     const uint64_t pixelBytes = bitsPerPixel / 8;
-    const uint64_t start = uint64_t{header[HeaderSize]} + uint64_t{header[ColourCount]} * XwdColourSize;
+    const uint64_t start =
+        uint64_t{header[HeaderSize]} + uint64_t{header[ColourCount]} * XwdColourSize;
     if (width == 0 || height == 0 || width > 1u << 15 || height > 1u << 15 ||
         stride < width * pixelBytes || start + stride * height > size) {
         why = QStringLiteral("an XWD file whose pixels do not fit its size");

@@ -118,7 +118,14 @@ restarts=0
 # In play the wall at the well's left edge is drawn; on the other screens that spot is black.
 while [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt 60000 ]; do
     sleep 0.5
-    spot=$(xwd -silent -id "$wid" | convert xwd:- -crop 1x1+18+18 -depth 8 rgb:- | od -An -tu1 | xargs)
+    # The dump ends in the window's 360 by 360 pixels, four bytes each, the unused one last when
+    # its header's byte order (the byte at 31) is 0 and first otherwise.
+    xwd -silent -id "$wid" >"$work/spot.xwd"
+    order=$(od -An -tu1 -j31 -N1 "$work/spot.xwd" | xargs)
+    read -r b0 b1 b2 b3 < <(tail -c $(( (360 * 360 - 18 * 360 - 18) * 4 )) "$work/spot.xwd" |
+        head -c 4 | od -An -tu1)
+    spot="$b1 $b2 $b3"
+    [ "$order" != 0 ] || spot="$b0 $b1 $b2"
     if [ "$spot" = "0 0 0" ]; then
         xdotool windowfocus --sync "$wid" key Return key Return
         restarts=$((restarts + 1))

@@ -5,19 +5,20 @@
 # and answer keys through a whole game, the window manager's close must end it with status 0,
 # and score.dat must hold exactly what the record wrote: no warning may reach the display
 # connection or the file. A first run with standard error kept shows that Qt does print.
-# Usage: closed_streams_test.sh PROGRAM ASSETS_FOLDER
-# WM_REQUEST names the helper that sends the window manager's requests (tests/shell/wm_request).
+# Usage: closed_streams_test.sh PROGRAM
+# WM_REQUEST names the helper that sends the window manager's requests (tests/shell/wm_request),
+# FRAME_CHECK the reader of screenshots (tests/support/frame_check).
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
 program=$(realpath "$1")
-assets=$(realpath "$2")
 caption='ぱるもな'
 work=$(mktemp -d)
 xvfb_pid=''
 wm_pid=''
 game_pid=''
 wm_request=${WM_REQUEST:-$(dirname "$program")/tests/shell/wm_request}
+frame_check=${FRAME_CHECK:-$(dirname "$program")/tests/support/frame_check}
 
 cleanup() {
     local pid
@@ -37,6 +38,7 @@ source "$(dirname "$0")/test_steps.sh"
 source "$(dirname "$0")/frame_pixels.sh"
 
 [ -x "$wm_request" ] || fail "no window-manager request helper at $wm_request (set WM_REQUEST)"
+[ -x "$frame_check" ] || fail "no screenshot reader at $frame_check (set FRAME_CHECK)"
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
@@ -57,24 +59,17 @@ export QT_STYLE_OVERRIDE=nosuchstyle QT_LOGGING_RULES=qt.gui.shortcutmap=true
 windows_named() { xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null || true; }
 one_window() { [ "$(windows_named | wc -l)" -eq 1 ]; }
 
-shoot() {
-    xwd -silent -id "$wid" | convert xwd:- -crop 360x360+0+0 +repage -depth 8 "rgb:$work/shot.rgb" &&
-        read_shot "$work/shot.rgb"
-}
+shoot() { xwd -silent -id "$wid" >"$work/shot"; }
 
 send_key() {
     xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
     xdotool key --clearmodifiers "$@"
 }
 
-load_strip IL1 "$assets/imagelist1.png"
-load_strip IL2 "$assets/imagelist2.png"
-
-# One line of white text where the game-over heading stands, on black, with no well around it.
+# The game-over frame, with either heading.
 game_over_frame() {
-    [ "$(white_count 80 162 150 24)" -gt 20 ] || { echo "no heading"; return 1; }
-    [ "$(white_count 0 0 360 150)" -eq 0 ] && [ "$(white_count 0 200 360 160)" -eq 0 ] &&
-        [ "$(pixel 18 18)" = "0 0 0" ] || { echo "more than the heading"; return 1; }
+    read_frame && [[ $reading == gameover\ * || $reading == highscore\ * ]] ||
+        { echo "no game-over frame: $reading"; return 1; }
 }
 
 # Drops columns with Down until the game is over; every key is one more line of Qt's output.
@@ -101,10 +96,10 @@ run_game() {
     game_pid=$!
     wait_for 30 one_window || fail "no window appeared ($what)"
     wid=$(windows_named)
-    wait_for_frame title_frame "$work/$how-title.rgb" || fail "title frame ($what): $(cat "$work/why")"
+    wait_for_frame title_frame "$work/$how-title.xwd" || fail "title frame ($what): $(cat "$work/why")"
     note "$what: title frame seen; starting a game"
     send_key Return
-    wait_for_frame play_frame "$work/$how-play.rgb" || fail "play frame ($what): $(cat "$work/why")"
+    wait_for_frame play_frame "$work/$how-play.xwd" || fail "play frame ($what): $(cat "$work/why")"
     play_to_the_end || fail "the game did not end ($what): $(cat "$work/why")"
     note "$what: game over"
 

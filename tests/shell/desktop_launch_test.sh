@@ -5,18 +5,19 @@
 # no message box and leave a score.dat holding 0 in the player's data folder; a second launch
 # must leave the score.dat it finds as it is. Run directly in an empty folder, the installed
 # program still shows its cannot-open box and creates nothing.
-# Usage: desktop_launch_test.sh CMAKE BUILD_FOLDER ASSETS_FOLDER
+# Usage: desktop_launch_test.sh CMAKE BUILD_FOLDER
+# FRAME_CHECK names the reader of screenshots (tests/support/frame_check in the build).
 set -euo pipefail
 # xdotool and xprop turn the caption into the locale's encoding; it must be able to hold it.
 export LC_ALL=C.UTF-8
 
-for tool in Xvfb xdotool xprop xwininfo xwd convert od; do
+for tool in Xvfb xdotool xprop xwininfo xwd od; do
     command -v "$tool" >/dev/null || { echo "SKIPPED: $tool not found"; exit 77; }
 done
 
 cmake=$1
 build=$(realpath "$2")
-assets=$(realpath "$3")
+frame_check=${FRAME_CHECK:-$build/tests/support/frame_check}
 caption='ぱるもな'
 work=$(mktemp -d)
 xvfb_pid=''
@@ -104,14 +105,10 @@ stop_game() {
 
 # shellcheck source=frame_pixels.sh
 source "$(dirname "$0")/frame_pixels.sh"
+[ -x "$frame_check" ] || fail "no screenshot reader at $frame_check (set FRAME_CHECK)"
 
-# Screenshot of the window's 360 by 360 client area into SHOT, one "R G B" string a pixel.
-shoot() {
-    xwd -silent -id "$wid" | convert xwd:- -crop 360x360+0+0 +repage -depth 8 "rgb:$work/shot.rgb" &&
-        read_shot "$work/shot.rgb"
-}
-
-load_strip IL1 "$assets/imagelist1.png"
+# Screenshot of the window's client area.
+shoot() { xwd -silent -id "$wid" >"$work/shot"; }
 
 # Waits for the game's window and checks that it is the game's and shows the title frame, with
 # no message box beside it.
@@ -125,7 +122,7 @@ expect_title_window() {
     height=$(sed -n 's/^ *Height: //p' <<<"$geometry")
     [ "$width x $height" = "360 x 360" ] ||
         fail "a ${width}x${height} window appeared, not the game's (a message box?): $(cat "$work/game.log")"
-    wait_for 30 eval 'shoot && title_frame' || fail "the window shows no title frame"
+    wait_for_frame title_frame "$work/title.xwd" || fail "the window shows no title frame: $(cat "$work/why")"
     note "title frame seen $((SECONDS - started)) s after the launch"
     [ "$(windows_named | wc -l)" -eq 1 ] || fail "a second window appeared beside the game's"
     local class

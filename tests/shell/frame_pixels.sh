@@ -1,22 +1,19 @@
-# Sourced by the real-window tests: reads screenshots of the 360 by 360 frame and tells the title
-# and play frames apart from the pictures in assets/. The caller sets $work (a scratch folder)
-# and fills the array SHOT with one "R G B" string per pixel, row by row, before each check;
-# for wait_for_frame it defines shoot, which does that from a screenshot kept in $work/shot.rgb.
+# Sourced by the real-window tests: reads screenshots with frame_check ($frame_check), which draws
+# the game's frames with the game's own renderer and says which one a screenshot shows, where and
+# at what scale ("title 0 0 1 360x360", "play 0 0 1 360x360 column=3 ... well=empty", "none: why").
+# The caller sets $work (a scratch folder) and, for wait_for_frame, defines shoot, which writes a
+# screenshot of the frame to $work/shot.
 
-# Prints a raw picture of $2 bytes a pixel as one "R G B" (or "R G B A") line per pixel.
-pixel_lines() {
-    od -An -v -tu1 -w"$2" "$1" | awk '{ $1 = $1; print }'
+# frame_check's reading of the screenshot $1 ($work/shot by default) into $reading; fails when it
+# sees none of the game's frames.
+read_frame() {
+    reading=$("$frame_check" "${1:-$work/shot}" 2>"$work/frame_check.err") && return 0
+    [ -n "$reading" ] || reading="frame_check failed: $(cat "$work/frame_check.err")"
+    return 1
 }
 
-# Reads a raw RGB picture $1 of 360 by 360 pixels into SHOT. Through a file: bash reads a pipe one
-# byte at a time, which takes seconds for a frame.
-read_shot() {
-    pixel_lines "$1" 3 >"$work/pixels.txt" &&
-        mapfile -t SHOT <"$work/pixels.txt" &&
-        [ "${#SHOT[@]}" -eq $((360 * 360)) ]
-}
-
-pixel() { echo "${SHOT[$(($2 * 360 + $1))]}"; }  # of (x, y)
+# The value of the field $1 in $reading.
+field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$reading"; }
 
 # Waits until a screenshot passes the check $1 (with the arguments after $2) and keeps it as $2;
 # the last failure is in $work/why.
@@ -30,125 +27,57 @@ wait_for_frame() {
         sleep 0.2
     done
     [ "$tries" -eq 1 ] || note "$check passed at try $tries; before: $(cat "$work/why")"
-    cp "$work/shot.rgb" "$keep"
+    cp "$work/shot" "$keep"
 }
 
-# Reads a sprite strip into the array named $1, four images to a row, with its masked pixels as
-# the black behind them.
-load_strip() {
-    local -n strip=$1
-    convert "$2" -depth 8 "rgba:$work/$1.rgba"
-    pixel_lines "$work/$1.rgba" 4 | awk '{ if ($4 == 0) print "0 0 0"; else print $1, $2, $3 }' \
-        >"$work/$1.txt"
-    mapfile -t strip <"$work/$1.txt"
-}
-
-# Checks that the screenshot shows sprite $2 of strip $1 with its corner at (x, y), at the points
-# of a grid (or at the rows given as eighth argument).
-expect_sprite() {
-    local -n strip=$1
-    local index=$2 w=$3 h=$4 x=$5 y=$6 what=$7 rows=${8:-"5 $(($4 / 2)) $(($4 - 6))"}
-    local sx=$(( (index % 4) * w )) sy=$(( (index / 4) * h )) dx dy
-    for dx in 5 $((w / 4)) $((w / 2)) $((w * 3 / 4)) $((w - 6)); do
-        for dy in $rows; do
-            local want=${strip[$(( (sy + dy) * 4 * w + sx + dx ))]}
-            local got=${SHOT[$(( (y + dy) * 360 + x + dx ))]}
-            [ "$want" = "$got" ] || { echo "$what: ($((x + dx)), $((y + dy))) is $got, not $want"; return 1; }
-        done
-    done
-}
-
-# Number of white pixels in the rectangle (x, y, w, h).
-white_count() {
-    local x0=$1 y0=$2 w=$3 h=$4 x y n=0
-    for ((y = y0; y < y0 + h; y++)); do
-        for ((x = x0; x < x0 + w; x++)); do
-            [ "${SHOT[$((y * 360 + x))]}" = "255 255 255" ] && n=$((n + 1))
-        done
-    done
-    echo "$n"
-}
-
-# Length of the longest run of white pixels down column x, rows 0 to 323.
-white_run_down() {
-    local x=$1 y run=0 best=0
-    for ((y = 0; y < 324; y++)); do
-        if [ "${SHOT[$((y * 360 + x))]}" = "255 255 255" ]; then
-            run=$((run + 1)); [ "$run" -gt "$best" ] && best=$run
-        else
-            run=0
-        fi
-    done
-    echo "$best"
-}
-
+# The title frame, where $1 says ("X Y SCALE WxH"; by default the whole 360 by 360 screenshot).
 title_frame() {
-    [ "$(pixel 0 0)" = "0 0 0" ] && [ "$(pixel 359 359)" = "0 0 0" ] &&
-        expect_sprite IL1 4 36 36 162 162 "green vase" >/dev/null &&
-        [ "$(white_count 113 72 140 36)" -gt 40 ] &&     # the title
-        [ "$(white_count 48 252 270 36)" -gt 40 ] &&     # the notice
-        [ "$(white_count 123 288 120 36)" -gt 20 ]       # 0=ﾀｲﾄﾙ
+    local want="title ${1:-0 0 1 360x360}"
+    read_frame && [ "$reading" = "$want" ] || { echo "not $want: $reading"; return 1; }
 }
 
-# The well's walls and floor and the side panel's labels, whatever is falling.
-play_field() {
-    local r c
-    for ((r = 0; r < 9; r++)); do
-        expect_sprite IL1 5 36 36 0 $((36 * r)) "left wall, row $r" || return 1
-        expect_sprite IL1 5 36 36 252 $((36 * r)) "right wall, row $r" || return 1
-    done
-    expect_sprite IL1 6 36 36 0 324 "floor, left corner" || return 1
-    for ((c = 1; c < 7; c++)); do
-        expect_sprite IL1 7 36 36 $((36 * c)) 324 "floor, column $c" || return 1
-    done
-    expect_sprite IL1 8 36 36 252 324 "floor, right corner" || return 1
-    expect_sprite IL2 0 72 36 288 0 "label NEXT" "5 18" || return 1
-    expect_sprite IL2 1 72 36 288 180 "label LV" || return 1
-    expect_sprite IL2 2 72 36 288 252 "label SCORE" || return 1
-    expect_sprite IL2 4 72 36 288 324 "chain indicator, unlit" || return 1
-}
-
-# The column of the well (1 to 6) that holds the falling column, told by its white outline, 108
-# pixels down both sides; fails unless exactly one column has it.
-piece_column() {
-    local c found=()
-    for ((c = 1; c < 7; c++)); do
-        [ "$(white_run_down $((36 * c)))" -ge 108 ] && [ "$(white_run_down $((36 * c + 35)))" -ge 108 ] &&
-            found+=("$c")
-    done
-    [ "${#found[@]}" -eq 1 ] || { echo "falling column found in columns: ${found[*]:-none}"; return 1; }
-    echo "${found[0]}"
-}
-
-# The play frame with the falling column in column $1 (3, where a new column appears, by default).
+# The play frame of a game's start: the walls, the floor and the panel, the chain indicator unlit,
+# and the falling column in column $1 (3, where a new column appears, by default); placed as $2
+# says (as for title_frame).
 play_frame() {
-    play_field || return 1
-    local column
-    column=$(piece_column) || { echo "$column"; return 1; }
-    [ "$column" -eq "${1:-3}" ] || { echo "the falling column is in column $column, not ${1:-3}"; return 1; }
+    local column=${1:-3} want="play ${2:-0 0 1 360x360} "
+    read_frame && [[ $reading == "$want"* ]] || { echo "not $want...: $reading"; return 1; }
+    [ "$(field chain)" = unlit ] || { echo "the chain indicator is not unlit: $reading"; return 1; }
+    [ "$(field column)" = "$column" ] ||
+        { echo "the falling column is in column $(field column), not $column: $reading"; return 1; }
 }
 
-# The colours of the falling column in column 3, top to bottom, as sprite indices "a b c": found by
-# its outline, each vase told by the middle of its sprite.
-piece_colours() {
-    local top=-1 y run=0
-    for ((y = 0; y < 324; y++)); do
-        if [ "${SHOT[$((y * 360 + 108))]}" = "255 255 255" ]; then
-            run=$((run + 1))
-            [ "$run" -eq 108 ] && top=$((y - 107))
-        else
-            run=0
-        fi
-    done
-    [ "$top" -ge 0 ] || { echo "no falling column in column 3"; return 1; }
-    local k colour colours=()
-    for k in 0 1 2; do
-        local got=${SHOT[$(( (top + 36 * k + 18) * 360 + 126 ))]}
-        for colour in 1 2 3 4 none; do
-            [ "$colour" = none ] && { echo "vase $k is $got, no vase colour"; return 1; }
-            [ "${IL1[$(( (colour / 4 * 36 + 18) * 144 + colour % 4 * 36 + 18 ))]}" = "$got" ] && break
-        done
-        colours+=("$colour")
-    done
-    echo "${colours[*]}"
+# The colours of the falling column, top to bottom, as "a b c".
+piece_colours() { field piece | tr ',' ' '; }
+
+# The well of a first game once its first column, of the colours "a b c", has landed in column 3.
+landed_in_column_3() {
+    local a b c
+    read -r a b c <<<"$1"
+    echo "....../....../....../....../....../....../..$a.../..$b.../..$c..."
 }
+
+# "b c a" for "a b c": the column's colours after one turn.
+turned() {
+    local a b c
+    read -r a b c <<<"$1"
+    echo "$b $c $a"
+}
+
+# Whether a new screenshot shows one turn of the falling column $1 (next column $2, well $3 before
+# the key): still falling, turned, in the well as it was; or, in a fresh game, landed in column 3
+# turned, or landed as it was with the press gone to the next column. (Landing leaves a column of
+# two or three colours as it is.)
+turned_once() {
+    local piece=$1 next=$2 well=$3
+    shoot && play_frame >/dev/null || return 1
+    local now
+    now=$(field well)
+    [ "$now" = "$well" ] && [ "$(piece_colours)" = "$(turned "$piece")" ] && return 0
+    [ "$well" = empty ] || return 1
+    [ "$now" = "$(landed_in_column_3 "$(turned "$piece")")" ] && return 0
+    [ "$now" = "$(landed_in_column_3 "$piece")" ] && [ "$(piece_colours)" = "$(turned "$next")" ]
+}
+
+# What a failed turned_once saw.
+column_seen() { echo "falling $(piece_colours), next $(field next | tr ',' ' '), well $(field well)"; }

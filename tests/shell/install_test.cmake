@@ -1,6 +1,6 @@
 # Installs the build into a fresh prefix and checks that a desktop finds the game there.
-# cmake -DBUILD=<build folder> -DVALIDATE=<desktop-file-validate> -DCONVERT=<convert>
-#       -DCOMPARE=<compare> -P install_test.cmake
+# cmake -DBUILD=<build folder> -DVALIDATE=<desktop-file-validate> -DFRAME_CHECK=<frame_check>
+#       -P install_test.cmake
 set(prefix ${BUILD}/install-test)
 file(REMOVE_RECURSE ${prefix})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
@@ -35,17 +35,14 @@ if(NOT exec STREQUAL "Exec=parumona-launcher;Icon=net.parumona.Parumona;StartupW
     message(FATAL_ERROR "the entry starts or shows something else: ${exec}")
 endif()
 
-# Every size is the 32-pixel icon enlarged with hard edges: the same as ImageMagick's nearest
-# neighbour, pixel for pixel.
+# Every size is the 32-pixel icon enlarged with hard edges, pixel for pixel.
 list(GET icons 0 small)
 foreach(icon IN LISTS icons)
     string(REGEX MATCH "[0-9]+x[0-9]+" size ${icon})
-    execute_process(COMMAND ${CONVERT} ${prefix}/${small} -filter point -resize ${size}
-                            ${prefix}/expected.png RESULT_VARIABLE result)
-    execute_process(COMMAND ${COMPARE} -metric AE ${prefix}/${icon} ${prefix}/expected.png null:
-        ERROR_VARIABLE differing RESULT_VARIABLE compared)
-    if(result OR NOT compared EQUAL 0)
-        message(FATAL_ERROR "the ${size} icon is not the small one enlarged: ${differing} pixels differ")
+    execute_process(COMMAND ${FRAME_CHECK} enlarged ${prefix}/${small} ${prefix}/${icon}
+        OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE result)
+    if(result)
+        message(FATAL_ERROR "the ${size} icon is not the small one enlarged: ${said}")
     endif()
 endforeach()
 file(REMOVE_RECURSE ${prefix})

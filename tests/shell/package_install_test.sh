@@ -109,7 +109,8 @@ geometry=$(xwininfo -id "$wid")
 size="$(sed -n 's/^ *Width: //p' <<<"$geometry")x$(sed -n 's/^ *Height: //p' <<<"$geometry")"
 [ "$size" = 360x360 ] || fail "a $size window appeared, not the game's (a message box?): $(why)"
 shoot() { xwd -silent -id "$wid" >"$work/shot.xwd"; }
-wait_for 30 eval 'shoot && "$frame_check" title "$work/shot.xwd" >"$work/why" 2>&1' ||
+wait_for 30 eval 'shoot && "$frame_check" "$work/shot.xwd" >"$work/why" 2>&1 &&
+    [ "$(cat "$work/why")" = "title 0 0 1 360x360" ]' ||
     fail "the window shows no title frame: $(cat "$work/why")"
 note "title frame: $(cat "$work/why")"
 [ "$(windows_named | wc -l)" -eq 1 ] || fail "a second window appeared beside the game's"

@@ -5,7 +5,8 @@
 # through the window manager's close request, on the title screen and in play, with exit status 0;
 # and the error box of a start without "score.dat".
 # Usage: real_window_test.sh PROGRAM ASSETS_FOLDER
-# WM_REQUEST names the helper that sends the window manager's requests (tests/shell/wm_request).
+# WM_REQUEST names the helper that sends the window manager's requests (tests/shell/wm_request),
+# FRAME_CHECK the reader of screenshots (tests/support/frame_check).
 set -euo pipefail
 # xdotool and xprop turn the caption into the locale's encoding; it must be able to hold it.
 export LC_ALL=C.UTF-8
@@ -17,9 +18,12 @@ work=$(mktemp -d)
 xvfb_pid=''
 game_pid=''
 wm_pid=''
+xev_pid=''
 wm_request=${WM_REQUEST:-$(dirname "$program")/tests/shell/wm_request}
+frame_check=${FRAME_CHECK:-$(dirname "$program")/tests/support/frame_check}
 
 cleanup() {
+    [ -n "$xev_pid" ] && kill "$xev_pid" 2>/dev/null || true
     [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
@@ -43,6 +47,9 @@ export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
 
+# Presses of Up that the window must get while the key is held: a good many repeats.
+held_up_presses=30
+
 windows_named() { xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null || true; }
 one_window() { [ "$(windows_named | wc -l)" -eq 1 ]; }
 
@@ -50,15 +57,10 @@ one_window() { [ "$(windows_named | wc -l)" -eq 1 ]; }
 
 # shellcheck source=frame_pixels.sh
 source "$(dirname "$0")/frame_pixels.sh"
+[ -x "$frame_check" ] || fail "no screenshot reader at $frame_check (set FRAME_CHECK)"
 
-# Screenshot of the window's 360 by 360 client area into the array SHOT.
-shoot() {
-    xwd -silent -id "$wid" | convert xwd:- -crop 360x360+0+0 +repage -depth 8 "rgb:$work/shot.rgb" &&
-        read_shot "$work/shot.rgb"
-}
-
-load_strip IL1 "$assets/imagelist1.png"
-load_strip IL2 "$assets/imagelist2.png"
+# Screenshot of the window's client area.
+shoot() { xwd -silent -id "$wid" >"$work/shot"; }
 
 # Keys go to the game window; without a window manager it needs the focus set.
 send_key() {
@@ -101,68 +103,71 @@ grep -q 'minimum size: 360 by 360' <<<"$hints" && grep -q 'maximum size: 360 by 
 
 # The icon the window manager gets is the vase, pixel for pixel (fully transparent pixels are
 # compared by their transparency alone).
-argb_lines() { awk '{ if ($1 == 0) print 0; else printf "%.0f\n", $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
 xprop -id "$wid" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= *//' | tr -d ' ' | tr ',' '\n' >"$work/icon.prop"
 [ "$(head -n2 "$work/icon.prop" | tr '\n' ' ')" = "32 32 " ] &&
     [ "$(wc -l <"$work/icon.prop")" -eq $((2 + 32 * 32)) ] ||
     fail "the window's icon is not one 32 by 32 picture: $(head -c 200 "$work/icon.prop")"
-tail -n +3 "$work/icon.prop" | awk '{ v = $1; a = int(v / 16777216); r = v - a * 16777216;
-    print a, int(r / 65536), int(r / 256) % 256, r % 256 }' | argb_lines >"$work/icon.got"
-convert "$assets/icon.png" -depth 8 rgba:- | od -An -v -tu1 -w4 |
-    awk '{ print $4, $1, $2, $3 }' | argb_lines >"$work/icon.want"
-cmp -s "$work/icon.got" "$work/icon.want" || fail "the window's icon is not the vase of assets/icon.png"
+icon=$("$frame_check" icon "$assets/icon.png" "$work/icon.prop") ||
+    fail "the window's icon is not the vase of assets/icon.png: $icon"
 
 note "window found, waiting for the title frame"
-wait_for_frame title_frame "$work/title.rgb" || fail "title frame: $(cat "$work/why")"
+wait_for_frame title_frame "$work/title.xwd" || fail "title frame: $(cat "$work/why")"
 
 note "title frame seen; pressing Enter"
 send_key Return
-wait_for_frame play_frame "$work/play.rgb" || fail "play frame: $(cat "$work/why")"
+wait_for_frame play_frame "$work/play.xwd" || fail "play frame: $(cat "$work/why")"
 
 # Holding Up rotates the column once, however many repeats X11 sends; a new press rotates again.
+# Each press is judged by the frame that follows it whether the column still falls or has landed
+# meanwhile (see turned_once), so a slow machine cannot make it pass or fail.
 note "play frame seen; holding Up"
-# A new game for each try, so that the column cannot land before the checks are done (its
-# first landing comes ten seconds after the start). A loaded machine may take longer than that:
-# a try whose column has reached the floor (or whose game has ended) by the time a check fails is
-# made again.
-shows_colours() { shoot && [ "$(piece_colours)" = "$1" ]; }
-at_the_floor() {
-    shoot && { [ "$(pixel 126 306)" != "0 0 0" ] || ! play_frame >/dev/null; }  # column 3, row 8
-}
-rotated=''
-for try in 1 2 3; do
+# A game that turned the column at every press would show as many turns as the window got
+# presses, and with one more than a multiple of three that looks like one turn: such a hold is made
+# again, with a new game.
+up_presses() { grep -c '^KeyPress event' "$work/xev.log" || true; }
+for hold in 1 2 3 4 5; do
     for attempt in 1 2 3 4 5 6; do
+        # Back to the title first, so that the play frame read is the new game's.
         send_key 0
+        wait_for_frame title_frame "$work/title-again.xwd" || fail "title after 0: $(cat "$work/why")"
         send_key Return
-        wait_for_frame play_frame "$work/play.rgb" || fail "play frame: $(cat "$work/why")"
-        before=$(piece_colours) || fail "before holding Up: $before"
+        wait_for_frame play_frame "$work/play.xwd" || fail "play frame: $(cat "$work/why")"
+        before=$(piece_colours) next=$(field next | tr ',' ' ')
         read -r a b c <<<"$before"
         [ "$a" = "$b" ] && [ "$b" = "$c" ] || break  # one colour thrice shows no rotation
     done
+    [ "$a" != "$b" ] || [ "$b" != "$c" ] || fail "six new games each began with one colour thrice"
+    [ "$(field well)" = empty ] || fail "a new game's well is not empty: $reading"
+    # Held until the window has had many of X11's repeats: xev, listening on the window, sees each.
+    xev -id "$wid" -event keyboard >"$work/xev.log" 2>&1 &
+    xev_pid=$!
     xdotool keydown Up
-    sleep 3  # about 60 repeats
+    # One press longer each time, as the count the key comes up at tends to repeat.
+    wanted=$((held_up_presses + hold - 1))
+    wait_for 30 eval '[ "$(up_presses)" -ge "$wanted" ]' ||
+        fail "X11 sent the window $(up_presses) presses of the held Up, not $wanted"
     xdotool keyup Up
     # Nothing turns the column once the key is up, so its colours settle; a slow machine gets time.
-    if ! wait_for 10 shows_colours "$b $c $a"; then
-        why="held Up turned $before into $(piece_colours || true), not one rotation"
-        at_the_floor && { note "try $try: $why, but the column reached the floor"; continue; }
-        fail "$why"
-    fi
-    send_key Up
-    if ! wait_for 10 shows_colours "$c $a $b"; then
-        why="Up pressed again turned $b $c $a into $(piece_colours || true), not one rotation"
-        at_the_floor && { note "try $try: $why, but the column reached the floor"; continue; }
-        fail "$why"
-    fi
-    rotated=1
-    break
+    wait_for 10 turned_once "$before" "$next" empty ||
+        fail "held Up ($(up_presses) presses) turned $before into one that is not turned once: $(column_seen)"
+    presses=$(up_presses)
+    kill "$xev_pid"
+    wait "$xev_pid" 2>/dev/null || true
+    xev_pid=''
+    [ $((presses % 3)) -eq 1 ] || break
+    note "hold $hold: $presses presses, which a turn at each would also show as one turn; again"
 done
-[ -n "$rotated" ] || fail "$why; the column reached the floor before the checks in every try"
+[ $((presses % 3)) -ne 1 ] || note "NOT CHECKED: that a held Up does not turn at each repeat (every hold made 3n + 1 presses)"
+shoot && play_frame >/dev/null || fail "no play frame after holding Up: $reading"
+before=$(piece_colours) next=$(field next | tr ',' ' ') well=$(field well)
+send_key Up
+wait_for 10 turned_once "$before" "$next" "$well" ||
+    fail "Up pressed again turned $before (well $well) into one that is not turned once: $(column_seen)"
 
 note "rotations seen; pressing 0"
 send_key 0
-wait_for_frame title_frame "$work/title2.rgb" || fail "title after 0: $(cat "$work/why")"
-cmp -s "$work/title.rgb" "$work/title2.rgb" || fail "the second title frame differs from the first"
+wait_for_frame title_frame "$work/title2.xwd" || fail "title after 0: $(cat "$work/why")"
+cmp -s "$work/title.xwd" "$work/title2.xwd" || fail "the second title frame differs from the first"
 
 note "title seen again; closing"
 # A try that ran into a game over may have written a record; closing itself writes nothing.
@@ -185,16 +190,9 @@ width=$(sed -n 's/^ *Width: //p' <<<"$geometry")
 height=$(sed -n 's/^ *Height: //p' <<<"$geometry")
 [ "$width" = 720 ] && [ "$height" = 720 ] || fail "scaled window is ${width}x${height}"
 # Sharp: the screenshot is made of whole 2 by 2 blocks, and one pixel of each block is a title frame.
-sharp_title() {
-    xwd -silent -id "$wid" | convert xwd:- -crop 720x720+0+0 +repage "$work/scaled.png" &&
-        convert "$work/scaled.png" -filter point -sample 50% -depth 8 "rgb:$work/half.rgb" &&
-        convert -size 360x360 -depth 8 "rgb:$work/half.rgb" -filter point -resize 200% \
-            "$work/blocks.png" &&
-        [ "$(compare -metric AE "$work/scaled.png" "$work/blocks.png" null: 2>&1)" = 0 ] &&
-        read_shot "$work/half.rgb" &&
-        title_frame
-}
-wait_for 20 sharp_title 2>/dev/null || fail "the scaled title is not a title frame in sharp 2 by 2 blocks"
+# The reference is drawn at the same factor: Qt turns the text's hinting off while it scales.
+QT_SCALE_FACTOR=2 wait_for_frame title_frame "$work/scaled.xwd" "0 0 2 720x720" ||
+    fail "the scaled title is not a title frame in sharp 2 by 2 blocks: $(cat "$work/why")"
 close_game delete "at scale factor 2"
 
 # --- fullscreen under a window manager, and closing in play through it ------------------------
@@ -210,9 +208,9 @@ wait_for 30 wm_running || fail "openbox did not start: $(cat "$work/openbox.log"
 game_pid=$!
 wait_for 30 one_window || fail "no window under openbox"
 wid=$(windows_named)
-wait_for_frame title_frame "$work/managed-title.rgb" || fail "title under openbox: $(cat "$work/why")"
+wait_for_frame title_frame "$work/managed-title.xwd" || fail "title under openbox: $(cat "$work/why")"
 send_key Return
-wait_for_frame play_frame "$work/managed-play.rgb" || fail "play under openbox: $(cat "$work/why")"
+wait_for_frame play_frame "$work/managed-play.xwd" || fail "play under openbox: $(cat "$work/why")"
 
 # The outer corner of the window (its decoration included) and the client area's size.
 placement() {
@@ -236,33 +234,20 @@ no_maximise || fail "openbox offers to maximise the window"
 
 # Fullscreen: the client area covers the screen, the frame is made of sharp 3 by 3 blocks at
 # (260, 60), and everything round it is black.
-fullscreen_frame() {
-    xwd -silent -id "$wid" | convert xwd:- +repage "$work/full.png" &&
-        [ "$(convert "$work/full.png" -format '%wx%h' info:)" = 1600x1200 ] &&
-        [ "$(convert "$work/full.png" -fill black -draw 'rectangle 260,60 1339,1139' \
-            -format '%[fx:maxima]' info:)" = 0 ] &&
-        convert "$work/full.png" -crop 1080x1080+260+60 +repage "$work/frame.png" &&
-        convert "$work/frame.png" -filter point -sample 360x360 -depth 8 "rgb:$work/third.rgb" &&
-        convert -size 360x360 -depth 8 "rgb:$work/third.rgb" -filter point -sample 1080x1080 \
-            "$work/blocks.png" &&
-        [ "$(compare -metric AE "$work/frame.png" "$work/blocks.png" null: 2>&1)" = 0 ] &&
-        read_shot "$work/third.rgb" &&
-        play_frame
-}
 note "play frame seen; asking for fullscreen"
 "$wm_request" fullscreen "$wid" on
 covers_screen() { [ "$(placement)" = "0 0 1600 1200" ]; }
 wait_for 20 covers_screen || fail "fullscreen window is at $(placement), not over the whole screen"
 xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "no fullscreen state"
-wait_for 20 fullscreen_frame 2>/dev/null ||
-    fail "fullscreen does not show the play frame in sharp 3 by 3 blocks centred on black"
+wait_for_frame play_frame "$work/full.xwd" 3 "260 60 3 1600x1200" ||
+    fail "fullscreen does not show the play frame in sharp 3 by 3 blocks centred on black: $(cat "$work/why")"
 
 note "fullscreen seen; leaving it"
 "$wm_request" fullscreen "$wid" off
 back_in_place() { [ "$(placement)" = "$before" ] && fixed_hints; }
 wait_for 20 back_in_place || fail "after fullscreen the window is at $(placement), not $before"
 no_maximise || fail "after fullscreen openbox offers to maximise the window"
-wait_for_frame play_frame "$work/managed-play2.rgb" || fail "play after fullscreen: $(cat "$work/why")"
+wait_for_frame play_frame "$work/managed-play2.xwd" || fail "play after fullscreen: $(cat "$work/why")"
 
 note "back in place; closing in play through openbox"
 cp "$work/run/score.dat" "$work/score.before"
@@ -282,12 +267,12 @@ setxkbmap fr
 game_pid=$!
 wait_for 30 one_window || fail "no window under the French layout"
 wid=$(windows_named)
-wait_for_frame title_frame "$work/french-title.rgb" || fail "French title: $(cat "$work/why")"
+wait_for_frame title_frame "$work/french-title.xwd" || fail "French title: $(cat "$work/why")"
 send_key Return
-wait_for_frame play_frame "$work/french-play.rgb" || fail "French play: $(cat "$work/why")"
+wait_for_frame play_frame "$work/french-play.xwd" || fail "French play: $(cat "$work/why")"
 note "French play frame seen; pressing the key in the 0 place"
 send_key 19  # a number is an X keycode to xdotool: the physical key, not the character 0
-wait_for_frame title_frame "$work/french-title2.rgb" ||
+wait_for_frame title_frame "$work/french-title2.xwd" ||
     fail "the key in the 0 place (à) did not return to the title: $(cat "$work/why")"
 kill "$game_pid"
 wait "$game_pid" 2>/dev/null || true
@@ -306,7 +291,10 @@ width=$(sed -n 's/^ *Width: //p' <<<"$geometry")
 height=$(sed -n 's/^ *Height: //p' <<<"$geometry")
 [ "$width x $height" != "360 x 360" ] || fail "the game window appeared instead of a message box"
 xprop -id "$wid" _NET_WM_WINDOW_TYPE | grep -q DIALOG || fail "the window is no dialog box"
-sleep 1
+# Once the box is drawn the program waits in it: a window shown with it would be there by then.
+# (Through a window not yet drawn the root's weave shows, two colours; the box's text has many.)
+box_drawn() { xwd -silent -id "$wid" >"$work/box.xwd" && [ "$("$frame_check" colours "$work/box.xwd")" -gt 2 ]; }
+wait_for 30 box_drawn || fail "the box was never drawn"
 [ "$(windows_named | wc -l)" -eq 1 ] || fail "a second window appeared beside the box"
 
 note "message box seen; pressing Return"

@@ -8,17 +8,18 @@
 # must end with status 0 within 3 s.
 # sway refuses to run as root, so the compositor, the game and the tools run as an unprivileged
 # user (nobody, or one made here) in a private folder of that user.
-# Usage: wayland_window_test.sh PROGRAM ASSETS_FOLDER [WAKE_DELAY_LIBRARY]
+# Usage: wayland_window_test.sh PROGRAM [WAKE_DELAY_LIBRARY]
 # With the library (wake_delay.cpp), a last loop under sway slows Qt's Wayland event threads down
 # to widen the race that made the program hang at exit.
-# PARUMONA_EXIT_STARTS (default 30) sets the starts of each way out on each platform.
+# PARUMONA_EXIT_STARTS (default 30) sets the starts of each way out on each platform; FRAME_CHECK
+# names the reader of screenshots (tests/support/frame_check in the build).
 set -euo pipefail
 # The caption travels through the locale's encoding; it must be able to hold it.
 export LC_ALL=C.UTF-8
 
 program=$(realpath "$1")
-assets=$(realpath "$2")
-wake_delay=${3:+$(realpath "$3")}
+frame_check=${FRAME_CHECK:-$(dirname "$program")/tests/support/frame_check}
+wake_delay=${2:+$(realpath "$2")}
 caption='ぱるもな'
 app_id='net.parumona.Parumona'
 exit_starts=${PARUMONA_EXIT_STARTS:-30}
@@ -30,7 +31,7 @@ skip() {
     exit 77
 }
 
-for tool in sway swaymsg swaybg wtype grim jq Xvfb openbox xdotool xwd convert dbus-daemon; do
+for tool in sway swaymsg swaybg wtype grim jq Xvfb openbox xdotool xwd dbus-daemon; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup installs it)"
 done
 
@@ -145,8 +146,7 @@ expect_end() {
 
 # shellcheck source=frame_pixels.sh
 source "$(dirname "$0")/frame_pixels.sh"
-load_strip IL1 "$assets/imagelist1.png"
-load_strip IL2 "$assets/imagelist2.png"
+[ -x "$frame_check" ] || fail "no screenshot reader at $frame_check (set FRAME_CHECK)"
 
 # ================================ sway ========================================================
 
@@ -176,7 +176,10 @@ sway_msg() { as_user swaymsg "$@" >/dev/null; }
 # The seat's keyboard for the whole test: each wtype brings a keyboard of its own, and without
 # one already on the seat the first key of each would be lost.
 spawn_for_test "$home" "$work/keyboard.log" wtype -s 3600000
-sleep 0.3
+seat_keyboard() {
+    [ "$(as_user swaymsg -t get_inputs -r | jq '[.[] | select(.type == "keyboard")] | length')" -ge 1 ]
+}
+wait_for 10 seat_keyboard || fail "wtype's keyboard never reached the seat: $(cat "$work/keyboard.log")"
 wl_key() { as_user wtype -k "$1"; }
 
 # The game's node in sway's tree as "shell app_id type x y w h gw gh focused name", where (x, y, w,
@@ -200,13 +203,8 @@ wl_start_game() {
     wait_for 30 wl_window_up || fail "no window of the program appeared under sway"
 }
 
-# A screenshot of the window's content (at the output's scale) as raw RGB into $1.
-wl_grab() {
-    as_user grim -t ppm -g "$wl_x,$wl_y ${wl_w}x$wl_h" - | convert ppm:- -depth 8 "rgb:$1"
-}
-shoot() {
-    wl_grab "$work/shot.rgb" && read_shot "$work/shot.rgb"
-}
+# A screenshot of the window's content (at the output's scale).
+shoot() { as_user grim -t ppm -g "$wl_x,$wl_y ${wl_w}x$wl_h" - >"$work/shot"; }
 
 # --- a normal run -----------------------------------------------------------------------------
 
@@ -220,25 +218,16 @@ ok "a native Wayland client: shell $wl_shell, app id $wl_app_id, caption $wl_nam
 [ "$wl_type" = floating_con ] || fail "sway tiles the window ($wl_type): it is not fixed-size"
 ok "360 by 360, and floated by sway as a window of fixed size"
 
-wait_for_frame title_frame "$work/title.rgb" || fail "title frame: $(cat "$work/why")"
+wait_for_frame title_frame "$work/title.ppm" || fail "title frame: $(cat "$work/why")"
 ok "the title frame"
 
-# Checks that the picture $1 shows the title frame at the whole scale $2, centred, with black
-# around it: sharp blocks of $2 by $2 pixels, each one pixel of the title frame.
+# Checks that the picture $1, $3 by $4 pixels, shows the title frame at the whole scale $2,
+# centred, with black around it: sharp blocks of $2 by $2 pixels, each one pixel of the frame.
 centred_title() {
-    local picture=$1 scale=$2 width height
-    read -r width height < <(identify -format '%w %h' "$picture")
+    local picture=$1 scale=$2 width=$3 height=$4
     local side=$((360 * scale))
-    local left=$(( (width - side) / 2 )) top=$(( (height - side) / 2 ))
-    convert "$picture" -crop "${side}x$side+$left+$top" +repage "$work/centre.ppm" &&
-        convert "$work/centre.ppm" -filter point -sample 360x360! -depth 8 "rgb:$work/sampled.rgb" &&
-        convert -size 360x360 -depth 8 "rgb:$work/sampled.rgb" -filter point \
-            -sample "${side}x$side!" "$work/blocks.ppm" &&
-        [ "$(compare -metric AE "$work/centre.ppm" "$work/blocks.ppm" null: 2>&1)" = 0 ] &&
-        [ "$(convert "$picture" -fill black \
-                -draw "rectangle $left,$top $((left + side - 1)),$((top + side - 1))" \
-                -format '%[fx:maxima]' info:)" = 0 ] &&
-        read_shot "$work/sampled.rgb" && title_frame
+    read_frame "$picture" &&
+        [ "$reading" = "title $(( (width - side) / 2 )) $(( (height - side) / 2 )) $scale ${width}x$height" ]
 }
 
 # A larger window than asked for: the frame sits centred in it.
@@ -247,51 +236,56 @@ resized() { wl_window_up && [ "$wl_w x $wl_h" = "500 x 500" ]; }
 wait_for 10 resized || fail "sway did not resize the window: it is ${wl_w}x$wl_h"
 centred_in_window() {
     as_user grim -t ppm -g "$wl_x,$wl_y ${wl_w}x$wl_h" - >"$work/resized.ppm" &&
-        centred_title "$work/resized.ppm" 1
+        centred_title "$work/resized.ppm" 1 500 500
 }
-wait_for 10 centred_in_window || fail "the title frame is not centred in a 500 by 500 window"
+wait_for 10 centred_in_window || fail "the title frame is not centred in a 500 by 500 window: $reading"
 ok "resized by sway to 500 by 500: the frame stays 360 by 360, centred, with black around"
 sway_msg "[pid=$game_pid] resize set 360 360"
 back_to_fixed() { wl_window_up && [ "$wl_gw x $wl_gh $wl_w x $wl_h" = "360 x 360 360 x 360" ]; }
 wait_for 10 back_to_fixed || fail "resized back, the window is ${wl_gw}x$wl_gh in ${wl_w}x$wl_h"
 
 wl_key Return
-wait_for_frame play_frame "$work/play.rgb" 3 || fail "play frame after Enter: $(cat "$work/why")"
+wait_for_frame play_frame "$work/play.ppm" 3 || fail "play frame after Enter: $(cat "$work/why")"
 ok "Enter starts a game: the play frame, the new column in column 3"
 wl_key Left
-wait_for_frame play_frame "$work/play.rgb" 2 || fail "after Left: $(cat "$work/why")"
+wait_for_frame play_frame "$work/play.ppm" 2 || fail "after Left: $(cat "$work/why")"
 ok "Left moves the column to column 2"
 wl_key Right
-wait_for_frame play_frame "$work/play.rgb" 3 || fail "after Right: $(cat "$work/why")"
+wait_for_frame play_frame "$work/play.ppm" 3 || fail "after Right: $(cat "$work/why")"
 ok "Right moves it back to column 3"
 
 # Holding Up rotates the column once, however many repeats Qt makes of it; a new press rotates
 # again. A new game for each try until the column has two colours, as one colour thrice shows no
-# rotation (and it cannot land before the checks are done: its first landing comes ten seconds
-# after the start).
+# rotation. Each press is judged by the frame that follows it whether the column still falls or
+# has landed meanwhile (see turned_once).
 for attempt in 1 2 3 4 5 6; do
+    # Back to the title first, so that the play frame read is the new game's.
     wl_key 0
+    wait_for_frame title_frame "$work/title-again.ppm" || fail "title after 0: $(cat "$work/why")"
     wl_key Return
-    wait_for_frame play_frame "$work/play.rgb" || fail "play frame: $(cat "$work/why")"
-    before=$(piece_colours) || fail "before holding Up: $before"
+    wait_for_frame play_frame "$work/play.ppm" || fail "play frame: $(cat "$work/why")"
+    before=$(piece_colours) next=$(field next | tr ',' ' ')
     read -r a b c <<<"$before"
     [ "$a" = "$b" ] && [ "$b" = "$c" ] || break
 done
+[ "$a" != "$b" ] || [ "$b" != "$c" ] || fail "six new games each began with one colour thrice"
+[ "$(field well)" = empty ] || fail "a new game's well is not empty: $reading"
 # One process holds the key: two would each bring a keyboard, and the first one's would be gone
 # (and the key with it) when it ends.
 as_user wtype -P Up -s 3000 -p Up
-shows_colours() { shoot && [ "$(piece_colours)" = "$1" ]; }
-wait_for 10 shows_colours "$b $c $a" ||
-    fail "Up held for 3 s turned $before into $(piece_colours), not one rotation"
-ok "Up held for 3 s rotates once: $before became $b $c $a"
+wait_for 10 turned_once "$before" "$next" empty ||
+    fail "Up held for 3 s turned $before into one that is not turned once: $(column_seen)"
+ok "Up held for 3 s rotates once: $before became $(turned "$before")"
+shoot && play_frame >/dev/null || fail "no play frame after holding Up: $reading"
+before=$(piece_colours) next=$(field next | tr ',' ' ') well=$(field well)
 wl_key Up
-wait_for 10 shows_colours "$c $a $b" ||
-    fail "Up pressed again turned $b $c $a into $(piece_colours), not one rotation"
-ok "a new press of Up rotates again: $c $a $b"
+wait_for 10 turned_once "$before" "$next" "$well" ||
+    fail "Up pressed again turned $before (well $well) into one that is not turned once: $(column_seen)"
+ok "a new press of Up rotates again: $before became $(turned "$before")"
 
 wl_key 0
-wait_for_frame title_frame "$work/title2.rgb" || fail "title after 0: $(cat "$work/why")"
-cmp -s "$work/title.rgb" "$work/title2.rgb" || fail "the title frame after 0 differs from the first"
+wait_for_frame title_frame "$work/title2.ppm" || fail "title after 0: $(cat "$work/why")"
+cmp -s "$work/title.ppm" "$work/title2.ppm" || fail "the title frame after 0 differs from the first"
 ok "0 returns to the same title frame"
 
 closed=$(now_ms)
@@ -299,15 +293,24 @@ sway_msg "[pid=$game_pid] kill"
 expect_end "$closed" "closed by sway"
 cmp -s "$home/run/score.dat" <(printf '0\r\n') || fail "score.dat changed: $(od -c "$home/run/score.dat")"
 ok "closed by sway, it ended with status 0 in $((end_ms - closed)) ms; score.dat is unchanged"
-[ ! -s "$work/game.log" ] || fail "the program printed: $(head -c 2000 "$work/game.log")"
-ok "Qt printed nothing"
+# Qt 6.8 under sway 1.10 says this once a start about the seat's keyboard, and goes on with the
+# keys as before; that line alone is let through.
+harmless='qt.qpa.wayland: unknown keymap format: 0'
+printed=$(grep -vxF "$harmless" "$work/game.log" || true)
+[ -z "$printed" ] || fail "the program printed: $(head -c 2000 <<<"$printed")"
+ok "Qt printed nothing$(grep -qxF "$harmless" "$work/game.log" && echo " but: $harmless")"
 
 # --- a run without score.dat ------------------------------------------------------------------
 
 wl_start_game "$home/empty"
 [ "$wl_name" = "$caption" ] || fail "the box's caption is '$wl_name'"
 [ "$wl_gw x $wl_gh" != "360 x 360" ] || fail "the game window appeared instead of a message box"
-sleep 1
+# Once the box is drawn the program waits in it: a window shown with it would be there by then.
+box_drawn() {
+    as_user grim -t ppm -g "$wl_x,$wl_y ${wl_w}x$wl_h" - >"$work/box.ppm" &&
+        [ "$("$frame_check" colours "$work/box.ppm")" -gt 2 ]
+}
+wait_for 10 box_drawn || fail "the box was never drawn"
 [ "$(as_user swaymsg -t get_tree -r | jq --argjson pid "$game_pid" '[.. | objects | select(.pid? == $pid)] | length')" = 1 ] ||
     fail "a second window appeared beside the box"
 focused_box() { wl_window_up && [ "$wl_focused" = true ]; }
@@ -326,10 +329,9 @@ wl_start_game "$home/run"
 # Sharp: the screenshot is made of whole 2 by 2 blocks, and one pixel of each is a title frame.
 sharp_title() {
     as_user grim -t ppm -g "$wl_x,$wl_y 360x360" - >"$work/scaled.ppm" &&
-        [ "$(identify -format '%wx%h' "$work/scaled.ppm")" = 720x720 ] &&
-        centred_title "$work/scaled.ppm" 2
+        centred_title "$work/scaled.ppm" 2 720 720
 }
-wait_for 20 sharp_title || fail "at scale 2 the title is not a title frame in sharp 2 by 2 blocks"
+wait_for 20 sharp_title || fail "at scale 2 the title is not a title frame in sharp 2 by 2 blocks: $reading"
 ok "at output scale 2: the title frame in sharp 2 by 2 blocks, 720 by 720 pixels"
 closed=$(now_ms)
 sway_msg "[pid=$game_pid] kill"
@@ -339,18 +341,21 @@ sway_msg "output * scale 1"
 # --- fullscreen: the frame centred at the largest whole scale ---------------------------------
 
 wl_start_game "$home/run"
-wait_for_frame title_frame "$work/title3.rgb" || fail "title frame: $(cat "$work/why")"
+wait_for_frame title_frame "$work/title3.ppm" || fail "title frame: $(cat "$work/why")"
 sway_msg "[pid=$game_pid] fullscreen enable"
 # The largest whole scale that fits the output. (sway's tree cannot tell whether the client
 # followed: its "geometry" is the size the window had when it floated.)
 scale=$(( (output_width < output_height ? output_width : output_height) / 360 ))
-centred_on_output() { as_user grim -t ppm - >"$work/full.ppm" && centred_title "$work/full.ppm" "$scale"; }
+centred_on_output() {
+    as_user grim -t ppm - >"$work/full.ppm" &&
+        centred_title "$work/full.ppm" "$scale" "$output_width" "$output_height"
+}
 wait_for 20 centred_on_output ||
-    fail "fullscreen: no title frame at scale $scale centred on the output with black around"
+    fail "fullscreen: no title frame at scale $scale centred on the output with black around: $reading"
 ok "fullscreen: the frame at scale $scale, centred on the output, with black around"
 sway_msg "[pid=$game_pid] fullscreen disable"
 wait_for 20 back_to_fixed || fail "after fullscreen the window is ${wl_gw}x$wl_gh in ${wl_w}x$wl_h"
-wait_for_frame title_frame "$work/title4.rgb" || fail "title after fullscreen: $(cat "$work/why")"
+wait_for_frame title_frame "$work/title4.ppm" || fail "title after fullscreen: $(cat "$work/why")"
 ok "out of fullscreen: 360 by 360 again, with the title frame"
 closed=$(now_ms)
 sway_msg "[pid=$game_pid] kill"
@@ -468,7 +473,7 @@ wl_close() { sway_msg "[pid=$game_pid] kill"; }
 wl_box_ready() { wl_window_up && [ "$wl_focused" = true ]; }
 
 # The title frame as the raw screenshot of each platform, to tell the screens apart quickly.
-wl_title=$(md5sum <"$work/title.rgb")
+wl_title=$(tail -c $((360 * 360 * 3)) "$work/title.ppm" | md5sum)
 wl_env=("${platform_env[@]}")
 
 # ================================ X11 =========================================================
@@ -520,11 +525,11 @@ spawn "$home/run" "$work/game.log" "$home/parumona"
 game_pid=$spawned_pid
 wait_for 30 x11_up || fail "no window of the program appeared under X11"
 x11_title() {
-    x11_raw >"$work/title.bgra" && convert -size 360x360 -depth 8 "bgra:$work/title.bgra" \
-        -alpha off -depth 8 "rgb:$work/shot.rgb" && read_shot "$work/shot.rgb" && title_frame
+    as_user xwd -silent -id "$x11_wid" >"$work/title.xwd" && read_frame "$work/title.xwd" &&
+        [ "$reading" = "title 0 0 1 360x360" ]
 }
-wait_for 30 x11_title || fail "no title frame under X11"
-x11_title=$(md5sum <"$work/title.bgra")
+wait_for 30 x11_title || fail "no title frame under X11: $reading"
+x11_title=$(tail -c $((360 * 360 * 4)) "$work/title.xwd" | md5sum)
 closed=$(now_ms)
 x11_close
 expect_end "$closed" "closed by openbox"

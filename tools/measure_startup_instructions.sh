@@ -7,8 +7,8 @@
 # Usage: tools/measure_startup_instructions.sh [BUILD_FOLDER] [RUNS] [SECONDS_AFTER_MAP] [PROFILES]
 #   defaults: build, 3 runs of each, 2.5 s; with a PROFILES folder, each run's callgrind file and
 #   its inclusive annotation are kept there, and the game's top ten inclusive entries are printed.
-# The build folder needs the targets parumona, bare_frame and map_watch; valgrind, Xvfb, xdotool,
-# xwd and ImageMagick's convert must be installed.
+# The build folder needs the targets parumona, bare_frame, map_watch and frame_check; valgrind,
+# Xvfb, xdotool and xwd must be installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,10 +19,11 @@ profiles=${4:+$(realpath -m "$4")}
 game="$build/parumona"
 frame="$build/tools/measure/bare_frame"
 watch="$build/tools/measure/map_watch"
-for p in "$game" "$frame" "$watch"; do
+frame_check="$build/tests/support/frame_check"
+for p in "$game" "$frame" "$watch" "$frame_check"; do
     [ -x "$p" ] || { echo "missing $p: build it first" >&2; exit 2; }
 done
-for tool in valgrind callgrind_annotate Xvfb xdotool xwd convert; do
+for tool in valgrind callgrind_annotate Xvfb xdotool xwd; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
 done
 [ -z "$profiles" ] || mkdir -p "$profiles"
@@ -43,7 +44,7 @@ colours_of() {
     local wid
     wid=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n1)
     [ -n "$wid" ] || { echo 0; return; }
-    xwd -silent -id "$wid" | convert xwd:- -format '%k' info:
+    xwd -silent -id "$wid" >"$work/shot" && "$frame_check" colours "$work/shot"
 }
 
 echo "instructions from exec to $after s after the window maps: $runs runs of each, alternating" >&2

@@ -3,11 +3,13 @@
 
 #include "application.h"
 #include "process_end.h"
+#include "window_decoration.h"
 
 int main(int argc, char** argv) {
     // Past a file-size limit a write should fail with a message, not end the game.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    shell::preferDesktopDecoration();
     shell::Application application(argc, argv);
     if (std::unique_ptr<shell::TForm1> form = shell::createMainForm())
         application.exec();  // until the window is closed

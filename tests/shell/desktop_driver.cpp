@@ -3,7 +3,7 @@
 // for a whole test, so that it keeps the bus names it owns and one input session.
 //
 //   own NAME              takes a well-known name (GNOME Shell serves some calls only to them)
-//   screenshot FILE       GNOME Shell: the whole screen as a PNG
+//   screenshot FILE [cursor]  GNOME Shell: the whole screen as a PNG, with the pointer if asked
 //   windows               GNOME Shell: "window ID CLIENT_TYPE WIDTH HEIGHT FOCUSED APP_ID
 //                         WM_CLASS TITLE" for every window (client type 0 is Wayland, 1 X11)
 //   key KEYSYM...         Mutter: presses the keys in order and releases them in reverse
@@ -122,11 +122,11 @@ private:
     QString session_;
 };
 
-QString screenshot(const QString& file) {
+QString screenshot(const QString& file, bool cursor) {
     const QDBusMessage reply = call(
         QStringLiteral("org.gnome.Shell.Screenshot"), QStringLiteral("/org/gnome/Shell/Screenshot"),
         QStringLiteral("org.gnome.Shell.Screenshot"), QStringLiteral("Screenshot"),
-        {false, false, QFileInfo(file).absoluteFilePath()});
+        {cursor, false, QFileInfo(file).absoluteFilePath()});
     if (!errorOf(reply).isEmpty())
         return errorOf(reply);
     return reply.arguments().value(0).toBool() ? QString() : QStringLiteral("no screenshot taken");
@@ -220,8 +220,9 @@ int main(int argc, char** argv) {
         if (command == QStringLiteral("own") && words.size() == 1) {
             if (!bus().registerService(words[0]))
                 why = QStringLiteral("cannot own ") + words[0];
-        } else if (command == QStringLiteral("screenshot") && words.size() == 1) {
-            why = screenshot(words[0]);
+        } else if (command == QStringLiteral("screenshot") && (words.size() == 1 ||
+                   (words.size() == 2 && words[1] == QStringLiteral("cursor")))) {
+            why = screenshot(words[0], words.size() == 2);
         } else if (command == QStringLiteral("windows") && words.isEmpty()) {
             why = windows();
         } else if (command == QStringLiteral("key") && !words.isEmpty()) {

@@ -241,19 +241,22 @@ ok "the title frame, its client area at ($frame_x, $frame_y)"
 # --- no maximise, whoever asks ----------------------------------------------------------------
 # Qt's title bar (30 pixels above the client area, 3-pixel borders) has its maximise button 36
 # pixels left of the client area's right edge, 14 above its top.
-pointer_to() {  # screen point ($1, $2), from the bottom-right corner, away from the hot corner
-    drive move 4000 4000 && drive move $(($1 - 1279)) $(($2 - 1023))
+# Moves the pointer to the screen point ($1, $2), from the bottom-right corner, away from the hot
+# corner. GNOME Shell finds the window under the pointer only when it next paints, so a click
+# right after the move would go where the pointer was: a screenshot makes it paint.
+pointer_to() {
+    drive move 4000 4000 && drive move $(($1 - 1279)) $(($2 - 1023)) &&
+        rm -f "$home/shot.png" && drive screenshot "$home/shot.png" cursor
 }
 # The window with its title bar, from the last screenshot, into $1.
 window_picture() {
     convert "$work/screen.png" -crop "366x390+$((frame_x - 3))+$((frame_y - 30))" +repage "$1"
 }
 # The game answers keys, so it has handled everything sent before them: Enter, then 0.
+# Fails when the frames are not where they were.
 through_the_game() {
-    drive key "$Return" || fail "$(cat "$work/why")"
-    wait_for_frame play_frame "$work/play.rgb" || fail "play frame after Enter: $(cat "$work/why")"
-    drive key "$Zero" || fail "$(cat "$work/why")"
-    wait_for_frame title_frame "$work/title.rgb" || fail "title frame after 0: $(cat "$work/why")"
+    drive key "$Return" && wait_for_frame play_frame "$work/play.rgb" &&
+        drive key "$Zero" && wait_for_frame title_frame "$work/title.rgb"
 }
 # Asks for maximise with the command after $1 (its name) and expects no change of place, size or
 # look; the last picture stays as $output/$2.png.
@@ -261,15 +264,18 @@ expect_no_maximise() {
     local what=$1 picture=$2 x=$frame_x y=$frame_y
     shift 2
     find_frame || fail "$(cat "$work/why")"
-    window_picture "$work/before.png"
+    window_picture "$output/$picture-before.png"
     "$@" || fail "$what: $(cat "$work/why")"
-    through_the_game
+    if ! through_the_game; then
+        cp "$work/screen.png" "$output/$picture.png"
+        fail "after $what the game's frames are no longer at ($x, $y): $(cat "$work/why")"
+    fi
     find_frame || fail "after $what: $(cat "$work/why")"
     [ "$frame_x $frame_y" = "$x $y" ] ||
         fail "$what moved the window from ($x, $y) to ($frame_x, $frame_y)"
     window_picture "$output/$picture.png"
     local differ
-    differ=$(compare -metric AE "$work/before.png" "$output/$picture.png" null: 2>&1) || true
+    differ=$(compare -metric AE "$output/$picture-before.png" "$output/$picture.png" null: 2>&1) || true
     [ "$differ" = 0 ] || fail "$what changed $differ pixels of the window and its title bar"
     game_window && [ "$w_width $w_height" = "$size" ] ||
         fail "$what changed the window's size from $size to $w_width $w_height"

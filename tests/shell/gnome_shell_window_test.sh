@@ -14,17 +14,12 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
+# shellcheck source=test_steps.sh
+source "$(dirname "$0")/test_steps.sh"
 skip() {
     echo "SKIPPED: $*"
     exit 77
 }
-
-# --- a mount namespace of its own -------------------------------------------------------------
-if [ "$(id -u)" -eq 0 ] && [ -z "${PARUMONA_OWN_MOUNTS:-}" ]; then
-    command -v unshare >/dev/null || skip "unshare is missing: cannot hide /run/systemd"
-    unshare -m true 2>/dev/null || skip "no mount namespace may be made here"
-    PARUMONA_OWN_MOUNTS=1 exec unshare -m --propagation private "$0" "$@"
-fi
 
 program=$(realpath "$1")
 launcher=$(realpath "$2")
@@ -42,102 +37,9 @@ for tool in gnome-shell dbus-daemon setpriv convert xprop xdotool; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup installs it)"
 done
 
-if [ -n "${PARUMONA_OWN_MOUNTS:-}" ]; then
-    # Mounts made here end with the namespace, when the test ends.
-    if [ -d /run/systemd/seats ] && [ ! -d /run/systemd/system ]; then
-        mount -t tmpfs -o mode=0755 none /run/systemd || skip "cannot hide /run/systemd"
-    fi
-    mount -t tmpfs -o mode=1777 none /tmp/.X11-unix 2>/dev/null ||
-        { mkdir -p -m 1777 /tmp/.X11-unix && mount -t tmpfs -o mode=1777 none /tmp/.X11-unix; } ||
-        skip "cannot give Xwayland a /tmp/.X11-unix"
-elif [ -d /run/systemd/seats ] && [ ! -d /run/systemd/system ]; then
-    skip "/run/systemd/seats without logind, and not root to hide it: GNOME Shell would die"
-fi
-[ "$(stat -c %a /tmp/.X11-unix 2>/dev/null)" = 1777 ] || skip "/tmp/.X11-unix is not mode 1777"
-
-# --- the unprivileged user and its private folder -------------------------------------------
-as_user_prefix=()
-made_user=''
-if [ "$(id -u)" -eq 0 ]; then
-    user=nobody
-    if ! id -u "$user" >/dev/null 2>&1; then
-        user=parumona-test
-        if ! id -u "$user" >/dev/null 2>&1; then
-            useradd --system --no-create-home --shell /usr/sbin/nologin "$user" 2>/dev/null ||
-                skip "no unprivileged user: nobody is missing and useradd failed"
-            made_user=$user
-        fi
-    fi
-    as_user_prefix=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --clear-groups)
-    "${as_user_prefix[@]}" true 2>/dev/null || skip "cannot switch to user $user"
-fi
-uid=$("${as_user_prefix[@]}" id -u)
-
-rm -rf "$output"
-mkdir -p "$output"
-work=$(mktemp -d)
-home="$work/user"
-rt="$home/runtime"
-pids=()
-game_pid=''
-driver_pid=''
-
-cleanup() {
-    local pid
-    [ -z "$game_pid" ] || kill -9 "$game_pid" 2>/dev/null || true
-    [ -z "$driver_pid" ] || kill "$driver_pid" 2>/dev/null || true
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    cp "$work"/*.log "$output/" 2>/dev/null || true
-    rm -rf "$work"
-    [ -z "$made_user" ] || userdel "$made_user" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-chmod 0711 "$work"
-mkdir -p "$rt" "$home/bin" "$home/.local/share/applications"
-cp "$program" "$home/bin/parumona"
-cp "$launcher" "$home/bin/parumona-launcher"
-cp "$driver" "$home/bin/desktop_driver"
-# The entry as installed, its launcher where this user has it.
-sed "s|^Exec=.*|Exec=$home/bin/parumona-launcher|" "$entry" \
-    >"$home/.local/share/applications/$app_id.desktop"
-chmod 0700 "$home" "$rt"
-[ -z "${as_user_prefix[*]}" ] || chown -R "$uid:$(id -g "$user")" "$home"
-startup_wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
-
-# The session bus, and a bus of the same kind standing in for the system's: GNOME Shell gives up
-# when it finds no system bus at all (the services it asks there are simply not found).
-bus_address="unix:path=$home/session-bus"
-system_bus_address="unix:path=$home/system-bus"
-base_env=(HOME="$home" PATH="$PATH" LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$rt"
-          DBUS_SESSION_BUS_ADDRESS="$bus_address" DBUS_SYSTEM_BUS_ADDRESS="$system_bus_address"
-          GSETTINGS_BACKEND=memory)
-desktop_env=()  # what the session gives its programs, once GNOME Shell runs
-
-# shellcheck source=test_steps.sh
-source "$(dirname "$0")/test_steps.sh"
-ok() { echo "[${SECONDS}s] ok: $*"; }
-now_ms() { echo $(( ${EPOCHREALTIME/./} / 1000 )); }
-
-# Starts a command as the user in the background, in folder $1 with output to $2; its pid (the
-# command's own) goes to spawned_pid.
-spawn() {
-    local dir=$1 log=$2
-    shift 2
-    (cd "$dir" && exec "${as_user_prefix[@]}" env -i "${base_env[@]}" "${desktop_env[@]}" "$@") \
-        >>"$log" 2>&1 </dev/null &
-    spawned_pid=$!
-}
-as_user() { "${as_user_prefix[@]}" env -i "${base_env[@]}" "${desktop_env[@]}" "$@"; }
-
-# --- the session bus and GNOME Shell ----------------------------------------------------------
-for bus in session system; do
-    spawn "$home" "$work/dbus-$bus.log" dbus-daemon --session --nofork --nopidfile \
-        --address="unix:path=$home/$bus-bus"
-    pids+=("$spawned_pid")
-    wait_for 10 test -S "$home/$bus-bus" || fail "dbus-daemon did not start: $(cat "$work/dbus-$bus.log")"
-done
+compositor="GNOME Shell"
+# shellcheck source=desktop_session.sh
+source "$(dirname "$0")/desktop_session.sh"
 
 spawn "$home" "$work/gnome-shell.log" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME \
     gnome-shell --headless --wayland --virtual-monitor 1280x1024
@@ -153,27 +55,7 @@ desktop_env=(WAYLAND_DISPLAY=wayland-0 DISPLAY="$x_display" XDG_SESSION_TYPE=way
              XDG_CURRENT_DESKTOP=GNOME XDG_DATA_DIRS="$home/.local/share:/usr/local/share:/usr/share")
 note "GNOME Shell runs as user $("${as_user_prefix[@]}" id -un), Wayland display wayland-0, X11 $x_display"
 
-# --- the driver: screenshots, windows, keys and pointer ----------------------------------------
-mkfifo "$work/to-driver" "$work/from-driver"
-(cd "$home" && exec "${as_user_prefix[@]}" env -i "${base_env[@]}" "${desktop_env[@]}" "$home/bin/desktop_driver") \
-    <"$work/to-driver" >"$work/from-driver" 2>"$work/driver.log" &
-driver_pid=$!
-exec 7>"$work/to-driver" 8<"$work/from-driver"
-# Sends a command; its lines go to $work/reply and to the global reply; fails on an error.
-drive() {
-    local line
-    echo "$*" >&7
-    reply=()
-    while read -r -t 30 line <&8; do
-        case $line in
-        ok) return 0 ;;
-        error:*) echo "$*: $line" >"$work/why"; return 1 ;;
-        *) reply+=("$line") ;;
-        esac
-    done
-    echo "$*: no answer from the driver" >"$work/why"
-    return 1
-}
+start_driver
 # GNOME Shell answers these only to callers that own one of these names.
 drive own org.gnome.Screenshot || fail "$(cat "$work/why")"
 drive own org.freedesktop.impl.portal.desktop.gtk || fail "$(cat "$work/why")"

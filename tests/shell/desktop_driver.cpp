@@ -167,14 +167,12 @@ QString kwinScript(const QString& file, Reports& reports) {
                                      {QFileInfo(file).absoluteFilePath(), name});
     if (!errorOf(loaded).isEmpty())
         return errorOf(loaded);
-    const int id = loaded.arguments().value(0).toInt();
-    if (id < 0)
+    if (loaded.arguments().value(0).toInt() < 0)
         return QStringLiteral("KWin did not load the script");
     reports.lines.clear();
-    const QDBusMessage ran =
-        call(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting/Script%1").arg(id),
-             QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"));
-    QString why = errorOf(ran);
+    // start runs every script loaded and not yet running (KWin 5 and 6 alike).
+    QString why = errorOf(call(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                               scripting, QStringLiteral("start")));
     const QDeadlineTimer deadline(ScriptReportWait);
     while (why.isEmpty() && !reports.lines.contains(QStringLiteral("end"))) {
         if (deadline.hasExpired())

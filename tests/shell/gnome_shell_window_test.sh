@@ -175,7 +175,7 @@ expect_no_maximise "Super+Up" super-up super_up
 
 # --- the keys -----------------------------------------------------------------------------------
 drive key "$Return" || fail "$(cat "$work/why")"
-wait_for_frame play_frame "$output/play.rgb" 3 || fail "play frame after Enter: $(cat "$work/why")"
+wait_for_frame play_frame "$work/play.rgb" 3 || fail "play frame after Enter: $(cat "$work/why")"
 ok "Enter starts a game: the play frame, the new column in column 3"
 drive key "$Left" || fail "$(cat "$work/why")"
 wait_for_frame play_frame "$work/play.rgb" 2 || fail "after Left: $(cat "$work/why")"

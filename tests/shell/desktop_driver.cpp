@@ -4,6 +4,7 @@
 //
 //   own NAME              takes a well-known name (GNOME Shell serves some calls only to them)
 //   screenshot FILE [cursor]  GNOME Shell: the whole screen as a PNG, with the pointer if asked
+//   window-shot FILE      GNOME Shell: the focused window alone, with its title bar, as a PNG
 //   windows               GNOME Shell: "window ID CLIENT_TYPE WIDTH HEIGHT FOCUSED APP_ID
 //                         WM_CLASS TITLE" for every window (client type 0 is Wayland, 1 X11)
 //   key KEYSYM...         Mutter: presses the keys in order and releases them in reverse
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr int LeftButton = 0x110;  // BTN_LEFT of linux/input-event-codes.h
+constexpr int LeftButton = 0x110;        // BTN_LEFT of linux/input-event-codes.h
 constexpr int ScriptReportWait = 20000;  // ms
 const QString DriverService = QStringLiteral("net.parumona.DesktopDriver");
 
@@ -54,8 +55,9 @@ public slots:
 QDBusConnection bus() { return QDBusConnection::sessionBus(); }
 
 QString errorOf(const QDBusMessage& reply) {
-    return reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() + ": " + reply.errorMessage()
-                                                      : QString();
+    return reply.type() == QDBusMessage::ErrorMessage
+               ? reply.errorName() + ": " + reply.errorMessage()
+               : QString();
 }
 
 QDBusMessage call(const QString& service, const QString& path, const QString& interface,
@@ -101,8 +103,8 @@ public:
     QString click(int count) {
         for (int i = 0; i < count; ++i)
             for (bool pressed : {true, false})
-                if (QString why = sessionCall(QStringLiteral("NotifyPointerButton"),
-                                              {LeftButton, pressed});
+                if (QString why =
+                        sessionCall(QStringLiteral("NotifyPointerButton"), {LeftButton, pressed});
                     !why.isEmpty())
                     return why;
         return {};
@@ -132,10 +134,20 @@ QString screenshot(const QString& file, bool cursor) {
     return reply.arguments().value(0).toBool() ? QString() : QStringLiteral("no screenshot taken");
 }
 
-QString windows() {
+QString windowScreenshot(const QString& file) {
     const QDBusMessage reply = call(
-        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell/Introspect"),
-        QStringLiteral("org.gnome.Shell.Introspect"), QStringLiteral("GetWindows"));
+        QStringLiteral("org.gnome.Shell.Screenshot"), QStringLiteral("/org/gnome/Shell/Screenshot"),
+        QStringLiteral("org.gnome.Shell.Screenshot"), QStringLiteral("ScreenshotWindow"),
+        {true, false, false, QFileInfo(file).absoluteFilePath()});
+    if (!errorOf(reply).isEmpty())
+        return errorOf(reply);
+    return reply.arguments().value(0).toBool() ? QString() : QStringLiteral("no screenshot taken");
+}
+
+QString windows() {
+    const QDBusMessage reply =
+        call(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell/Introspect"),
+             QStringLiteral("org.gnome.Shell.Introspect"), QStringLiteral("GetWindows"));
     if (!errorOf(reply).isEmpty())
         return errorOf(reply);
     const WindowProperties found =
@@ -146,13 +158,12 @@ QString windows() {
             const QString value = p.value(QLatin1String(key)).toString();
             return value.isEmpty() ? QStringLiteral("-") : value;
         };
-        std::printf("window %llu %u %u %u %s %s %s %s\n", w.key(),
-                    p.value(QStringLiteral("client-type")).toUInt(),
-                    p.value(QStringLiteral("width")).toUInt(),
-                    p.value(QStringLiteral("height")).toUInt(),
-                    p.value(QStringLiteral("has-focus")).toBool() ? "true" : "false",
-                    qPrintable(text("app-id")), qPrintable(text("wm-class")),
-                    qPrintable(text("title")));
+        std::printf(
+            "window %llu %u %u %u %s %s %s %s\n", w.key(),
+            p.value(QStringLiteral("client-type")).toUInt(),
+            p.value(QStringLiteral("width")).toUInt(), p.value(QStringLiteral("height")).toUInt(),
+            p.value(QStringLiteral("has-focus")).toBool() ? "true" : "false",
+            qPrintable(text("app-id")), qPrintable(text("wm-class")), qPrintable(text("title")));
     }
     return {};
 }
@@ -162,9 +173,9 @@ QString kwinScript(const QString& file, Reports& reports) {
     const QString scripting = QStringLiteral("org.kde.kwin.Scripting");
     call(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"), scripting,
          QStringLiteral("unloadScript"), {name});
-    const QDBusMessage loaded = call(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
-                                     scripting, QStringLiteral("loadScript"),
-                                     {QFileInfo(file).absoluteFilePath(), name});
+    const QDBusMessage loaded =
+        call(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"), scripting,
+             QStringLiteral("loadScript"), {QFileInfo(file).absoluteFilePath(), name});
     if (!errorOf(loaded).isEmpty())
         return errorOf(loaded);
     if (loaded.arguments().value(0).toInt() < 0)
@@ -218,9 +229,12 @@ int main(int argc, char** argv) {
         if (command == QStringLiteral("own") && words.size() == 1) {
             if (!bus().registerService(words[0]))
                 why = QStringLiteral("cannot own ") + words[0];
-        } else if (command == QStringLiteral("screenshot") && (words.size() == 1 ||
-                   (words.size() == 2 && words[1] == QStringLiteral("cursor")))) {
+        } else if (command == QStringLiteral("screenshot") &&
+                   (words.size() == 1 ||
+                    (words.size() == 2 && words[1] == QStringLiteral("cursor")))) {
             why = screenshot(words[0], words.size() == 2);
+        } else if (command == QStringLiteral("window-shot") && words.size() == 1) {
+            why = windowScreenshot(words[0]);
         } else if (command == QStringLiteral("windows") && words.isEmpty()) {
             why = windows();
         } else if (command == QStringLiteral("key") && !words.isEmpty()) {

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: find_sprite SCREENSHOT STRIP INDEX WIDTH HEIGHT\n");
         return 2;
     }
-    const QImage shot = QImage(QString::fromLocal8Bit(argv[1])).convertToFormat(QImage::Format_RGB32);
+    const QImage shot =
+        QImage(QString::fromLocal8Bit(argv[1])).convertToFormat(QImage::Format_RGB32);
     const QImage strip =
         QImage(QString::fromLocal8Bit(argv[2])).convertToFormat(QImage::Format_ARGB32);
     const int index = std::atoi(argv[3]), width = std::atoi(argv[4]), height = std::atoi(argv[5]);

@@ -130,9 +130,11 @@ pointer_to() {
     drive move 4000 4000 && drive move $(($1 - 1279)) $(($2 - 1023)) &&
         rm -f "$home/shot.png" && drive screenshot "$home/shot.png" cursor
 }
-# The window with its title bar, from the last screenshot, into $1.
+# The focused window alone, with its title bar, into $1: nothing of the shell's own (a banner
+# that comes and goes at start-up) is in it.
 window_picture() {
-    convert "$work/screen.png" -crop "366x390+$((frame_x - 3))+$((frame_y - 30))" +repage "$1"
+    rm -f "$home/window.png"
+    drive window-shot "$home/window.png" && cp "$home/window.png" "$1"
 }
 # The game answers keys, so it has handled everything sent before them: Enter, then 0.
 # Fails when the frames are not where they were.
@@ -146,7 +148,7 @@ expect_no_maximise() {
     local what=$1 picture=$2 x=$frame_x y=$frame_y
     shift 2
     find_frame || fail "$(cat "$work/why")"
-    window_picture "$output/$picture-before.png"
+    window_picture "$output/$picture-before.png" || fail "$what: $(cat "$work/why")"
     "$@" || fail "$what: $(cat "$work/why")"
     if ! through_the_game; then
         cp "$work/screen.png" "$output/$picture.png"
@@ -155,7 +157,7 @@ expect_no_maximise() {
     find_frame || fail "after $what: $(cat "$work/why")"
     [ "$frame_x $frame_y" = "$x $y" ] ||
         fail "$what moved the window from ($x, $y) to ($frame_x, $frame_y)"
-    window_picture "$output/$picture.png"
+    window_picture "$output/$picture.png" || fail "after $what: $(cat "$work/why")"
     local differ
     differ=$(compare -metric AE "$output/$picture-before.png" "$output/$picture.png" null: 2>&1) || true
     [ "$differ" = 0 ] || fail "$what changed $differ pixels of the window and its title bar"

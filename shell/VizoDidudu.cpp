@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "clock_start.h"
+#include "desktop_file_property.h"
 #include "game_error.h"
 #include "game_title.h"
 #include "handler_guard.h"
@@ -178,6 +179,27 @@ void TForm1::changeEvent(QEvent* event) {
         if (QWindow* window = windowHandle())
             window->setFramePosition(QPoint(WindowLeft, WindowTop));
     }
+    // Asked of the widget itself; the platform's requests stop at refuseMaximised.
+    if (windowState() & Qt::WindowMaximized)
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The platform window exists by now, and is mapped right after this event.
+    if (QWindow* window = windowHandle())
+        connect(window, &QWindow::windowStateChanged, this, &TForm1::refuseMaximised,
+                Qt::UniqueConnection);
+    setDesktopFileProperty(*this);
+}
+
+void TForm1::refuseMaximised() {
+    // Whoever asks (Qt's own title bar, a compositor, a window manager), the fixed-size window is
+    // not maximised: the state is taken back as soon as it is set, before the widget hears of it,
+    // and a compositor that has maximised the window restores it to where it was.
+    QWindow* window = windowHandle();
+    if (window && (window->windowStates() & Qt::WindowMaximized))
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMaximized);
 }
 
 void TForm1::resizeEvent(QResizeEvent*) {

@@ -59,12 +59,15 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool focusNextPrevChild(bool next) override;
-    // The window is fixed-size but follows the window manager into fullscreen and back.
+    // The window is fixed-size but follows the window manager into fullscreen and back; it is
+    // never maximised.
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void deliverHeldRelease();
+    void refuseMaximised();
 
     screen::FrameRenderer renderer_;
     const ScanCodes scanCodes_ = platformScanCodes();

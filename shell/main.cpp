@@ -4,6 +4,7 @@
 #include "application.h"
 #include "process_end.h"
 #include "standard_streams.h"
+#include "window_decoration.h"
 
 int main(int argc, char** argv) {
     // Before anything opens a descriptor, so that none of ours can become standard error.
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     // Past a file-size limit a write should fail with a message, not end the game.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    shell::preferDesktopDecoration();
     shell::Application application(argc, argv);
     if (std::unique_ptr<shell::TForm1> form = shell::createMainForm())
         application.exec();  // until the window is closed

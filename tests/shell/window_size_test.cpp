@@ -1,10 +1,12 @@
 // The window at the scale factors of an ordinary, a fractional and a doubled display (CTest runs
 // this suite at 1, 1.5 and 2 on a 1280 by 1024 offscreen screen): the frame fills it at the largest
-// whole scale, and fullscreen lifts the fixed size until it ends.
+// whole scale, fullscreen lifts the fixed size until it ends, and nothing maximises it.
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <functional>
+#include <utility>
 
 #include "form_fixture.h"
 
@@ -94,19 +96,42 @@ TEST_F(WindowSize, FullscreenLiftsTheFixedSizeUntilItEnds) {
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
-// A window manager may still make the window bigger (or smaller) in another state; the window
-// keeps asking for its fixed size, and whatever size it gets, the frame fills it.
-TEST_F(WindowSize, EveryOtherStateKeepsTheFixedSize) {
-    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowMinimized}) {
-        SCOPED_TRACE(state == Qt::WindowMaximized ? "maximised" : "minimised");
-        form->windowHandle()->setWindowStates(state);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form->windowState() == state; }, 5000));
+// However it is asked, by the platform (a title bar's button, a compositor's or window manager's
+// shortcut) or of the widget, the window is not maximised: it stays where it is, at its size.
+TEST_F(WindowSize, IsNeverMaximised) {
+    const QPoint place = form->pos();
+    const std::pair<const char*, std::function<void()>> requests[] = {
+        {"by the platform", [&] { form->windowHandle()->setWindowStates(Qt::WindowMaximized); }},
+        {"of the widget", [&] { form->showMaximized(); }},
+    };
+    for (const auto& [who, request] : requests) {
+        SCOPED_TRACE(who);
+        request();
+        QCoreApplication::processEvents();  // the platform's report of the state
+        EXPECT_EQ(form->windowState(), Qt::WindowNoState);
+        EXPECT_EQ(form->windowHandle()->windowStates(), Qt::WindowNoState);
+        EXPECT_EQ(form->pos(), place);
+        EXPECT_EQ(form->size(), Fixed);
         EXPECT_EQ(form->minimumSize(), Fixed);
         EXPECT_EQ(form->maximumSize(), Fixed);
-        EXPECT_EQ(form->Image2.geometry(), form->rect());
-        windowManagerSets(Qt::WindowNoState, Fixed);
-        EXPECT_EQ(form->minimumSize(), Fixed);
     }
+    // Fullscreen is not maximised, and still lifts the limits.
+    windowManagerSets(Qt::WindowFullScreen | Qt::WindowMaximized,
+                      form->screen()->geometry().size());
+    EXPECT_EQ(form->windowState(), Qt::WindowFullScreen);
+    EXPECT_EQ(form->maximumSize(), Unlimited);
+    windowManagerSets(Qt::WindowNoState, Fixed);
+}
+
+// Minimised, the window keeps asking for its fixed size, and comes back at it.
+TEST_F(WindowSize, MinimisedKeepsTheFixedSize) {
+    form->windowHandle()->setWindowStates(Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->windowState() == Qt::WindowMinimized; }, 5000));
+    EXPECT_EQ(form->minimumSize(), Fixed);
+    EXPECT_EQ(form->maximumSize(), Fixed);
+    EXPECT_EQ(form->Image2.geometry(), form->rect());
+    windowManagerSets(Qt::WindowNoState, Fixed);
+    EXPECT_EQ(form->minimumSize(), Fixed);
 }
 
 }  // namespace

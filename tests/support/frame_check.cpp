@@ -6,10 +6,13 @@
 //                                 _NET_WM_ICON, one a line) is the picture PNG (exit 0) or not (1)
 //   frame_check enlarged SMALL BIG  whether BIG is SMALL enlarged by a whole factor with hard
 //                                 edges (exit 0) or not (1)
+//   frame_check crop SHOT X Y W H OUT  writes the part of SHOT at (X, Y), W by H, to OUT as PNG
+//   frame_check differ A B         the number of pixels in which A and B differ (exit 0 when none)
 // SHOT is an XWD, PPM or PNG file, or "-" for the standard input. Exit 2: unreadable or misused.
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QRect>
 #include <QSet>
 #include <QTextStream>
 #include <cstdio>
@@ -135,6 +138,49 @@ int enlarged(const QString& smallPath, const QString& bigPath) {
     return say(QStringLiteral("enlarged %1 times").arg(factor), Found);
 }
 
+int crop(const QString& path, const QStringList& box, const QString& out) {
+    QString why;
+    const QImage shot = screenshot(path, why);
+    if (shot.isNull())
+        return say(why, Unusable);
+    int numbers[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        numbers[i] = box[i].toInt(&ok);
+        if (!ok)
+            return say(QStringLiteral("not a number: %1").arg(box[i]), Unusable);
+    }
+    const QRect part(numbers[0], numbers[1], numbers[2], numbers[3]);
+    if (!shot.rect().contains(part))
+        return say(QStringLiteral("the part is not inside the %1 by %2 picture")
+                       .arg(shot.width())
+                       .arg(shot.height()),
+                   NotFound);
+    if (!shot.copy(part).save(out, "PNG"))
+        return say(QStringLiteral("cannot write %1").arg(out), Unusable);
+    return Found;
+}
+
+int differ(const QString& first, const QString& second) {
+    QString why;
+    const QImage a = screenshot(first, why).convertToFormat(QImage::Format_ARGB32);
+    const QImage b = screenshot(second, why).convertToFormat(QImage::Format_ARGB32);
+    if (a.isNull() || b.isNull())
+        return say(why, Unusable);
+    if (a.size() != b.size())
+        return say(QStringLiteral("%1 by %2 against %3 by %4")
+                       .arg(a.width())
+                       .arg(a.height())
+                       .arg(b.width())
+                       .arg(b.height()),
+                   NotFound);
+    qsizetype differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += !samePixel(a.pixel(x, y), b.pixel(x, y));
+    return say(QString::number(differing), differing == 0 ? Found : NotFound);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,7 +196,11 @@ int main(int argc, char** argv) {
         return icon(args[1], args[2]);
     if (args.size() == 3 && args[0] == QStringLiteral("enlarged"))
         return enlarged(args[1], args[2]);
+    if (args.size() == 7 && args[0] == QStringLiteral("crop"))
+        return crop(args[1], args.mid(2, 4), args[6]);
+    if (args.size() == 3 && args[0] == QStringLiteral("differ"))
+        return differ(args[1], args[2]);
     return say(QStringLiteral("usage: frame_check SHOT | colours SHOT | icon PNG VALUES | "
-                              "enlarged SMALL BIG"),
+                              "enlarged SMALL BIG | crop SHOT X Y W H OUT | differ A B"),
                Unusable);
 }

@@ -45,4 +45,5 @@ if [ ! -s "$tarball" ]; then
     exec 9>&-
 fi
 tar -C "$root" -xf "$tarball"
+chmod 755 "$root"  # a system's root, whatever mode the folder it was made in had
 cp /etc/resolv.conf "$root/etc/resolv.conf"

@@ -2,7 +2,6 @@
 // copies exactly the opaque pixels of an image, clipped to the canvas.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -585,12 +584,3 @@ TEST(Draw, LeavesCopiesOfTheCanvasAlone) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // Test discovery runs this without the test's environment; never look for a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

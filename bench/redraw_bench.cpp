@@ -3,11 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
-#include "allocation_counter.h"  // a frame must allocate nothing
+#include "counting_allocator.h"  // a frame must allocate nothing
 #include "frame_renderer.h"
 
 namespace {

@@ -69,8 +69,7 @@ TForm1::TForm1() try
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(TimerInterval);
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    clockStart(Timer1);
-    if (!clockRunning(Timer1))
+    if (!clockStart(Timer1))
         throw highscore::GameError("タイマーを取得できません");
 
     releaseWait_.setParent(this);  // found by name in tests

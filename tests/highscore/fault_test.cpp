@@ -120,7 +120,8 @@ struct FailingCall {
     const char* point;
     int fromCall;
     std::string message;
-    bool unnamedOnly;  // only an unnamed temporary file is linked
+    bool unnamedOnly;          // only an unnamed temporary file is linked
+    bool beforeTemporaryFile;  // the record ends before it asks for a temporary file
 };
 
 // A record opens the folder (for its lock), score.dat to read it again, score.dat for writing,
@@ -128,15 +129,16 @@ struct FailingCall {
 constexpr int OpenOfScoreDatForWriting = 3, OpenOfTheTemporaryFile = 4;
 
 const FailingCall failingCalls[] = {
-    {"open_of_score_dat", "posix/io/oc/open", OpenOfScoreDatForWriting, cannotCreate, false},
-    {"open_of_the_temporary_file", "posix/io/oc/open", OpenOfTheTemporaryFile, cannotCreate, false},
-    {"write", "posix/io/rw/write", 1, writeError, false},
-    {"fsync", "posix/io/sync/fsync", 1, writeError, false},
+    {"open_of_score_dat", "posix/io/oc/open", OpenOfScoreDatForWriting, cannotCreate, false, true},
+    {"open_of_the_temporary_file", "posix/io/oc/open", OpenOfTheTemporaryFile, cannotCreate, false,
+     false},
+    {"write", "posix/io/rw/write", 1, writeError, false, false},
+    {"fsync", "posix/io/sync/fsync", 1, writeError, false, false},
     // The first closes are those of score.dat, read again, and kept open until the temporary
     // file is made.
-    {"close", "posix/io/oc/close", 1, writeError, false},
-    {"linkat", "posix/io/dir/linkat", 1, cannotCreate, true},
-    {"rename", "posix/io/dir/rename", 1, cannotCreate, false},
+    {"close", "posix/io/oc/close", 1, writeError, false, false},
+    {"linkat", "posix/io/dir/linkat", 1, cannotCreate, true, false},
+    {"rename", "posix/io/dir/rename", 1, cannotCreate, false, false},
 };
 
 struct ErrorCode {
@@ -186,6 +188,9 @@ TEST_P(RecordFaultTest, givesItsMessageAndLeavesTheOldFileAlone) {
     EXPECT_EQ(directoryEntries("."), std::vector<std::string>{"score.dat"});
     EXPECT_EQ(state.BestScore, 200);
     EXPECT_EQ(score.text, newBytes);
+    if (!c.unnamed && !c.call.beforeTemporaryFile) {
+        EXPECT_GT(unnamedFilesRefused(), 0) << "the record never asked for an unnamed file";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RecordFaultTest, ::testing::ValuesIn(faultCases()),

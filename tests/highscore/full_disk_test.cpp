@@ -110,18 +110,22 @@ TEST_P(FullDiskTest, recordGivesItsMessageAndLeavesTheOldFileAndTheFreeSpace) {
                (file == oldBytes   ? "old"
                 : file == newBytes ? "new"
                                    : "other") +
-               "\n" + entries + "\n" + before + "\n" + freeSpace() + "\n";
+               "\n" + entries + "\n" + before + "\n" + freeSpace() + "\n" +
+               std::to_string(unnamedFilesRefused()) + "\n";
     });
     if (result.starts_with(SkipMark))
         GTEST_SKIP() << result.substr(SkipMark.size());
     const std::vector<std::string> lines = linesOf(result);
-    ASSERT_EQ(lines.size(), 5u) << result;
+    ASSERT_EQ(lines.size(), 6u) << result;
     EXPECT_EQ(lines[0], c.message);
     EXPECT_EQ(lines[1], c.recorded ? "new" : "old");
     EXPECT_EQ(lines[2], "score.dat ");
     // A failed record holds on to no block or inode, not even through an unlinked file.
     if (!c.recorded) {
         EXPECT_EQ(lines[4], lines[3]) << "free space after the record, and before it";
+    }
+    if (!unnamed) {
+        EXPECT_NE(lines[5], "0") << "the record never asked for an unnamed file";
     }
 }
 

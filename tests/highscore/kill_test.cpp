@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <random>
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "child_process.h"
@@ -20,6 +22,14 @@ namespace {
 
 constexpr int Kills = 300;
 constexpr int LongestWaitMicroseconds = 3000;  // a few records' time on a local disk
+constexpr const char* SeedVariable = "KILL_TEST_SEED";
+
+// The seed that times the kills: the one given, to repeat a run, or a fresh one.
+unsigned killSeed() {
+    if (const char* given = std::getenv(SeedVariable))
+        return static_cast<unsigned>(std::stoul(given));
+    return std::random_device{}();
+}
 
 // Later lines big enough that a kill often lands in the middle of writing them.
 std::string laterLines() {
@@ -40,7 +50,9 @@ TEST_P(KillDuringRecordTest, leavesTheOldOrTheNewTextWholeAndTheNextRecordClears
     long recorded = 1000;
     writeFile("score.dat", textOf(recorded));
 
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = killSeed();
+    std::cout << GetParam() << " temporary files: kills timed by seed " << seed << " (again with "
+              << SeedVariable << "=" << seed << ")\n";
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> wait(0, LongestWaitMicroseconds);
     const std::regex tempName(R"(\.score\.dat\.([0-9]+)\.[0-9]+)");
@@ -95,6 +107,12 @@ TEST_P(KillDuringRecordTest, leavesTheOldOrTheNewTextWholeAndTheNextRecordClears
               << " records, " << killsWithNewText
               << " kills after a rename that was not yet reported, " << killsLeavingAFile
               << " kills after which a temporary file stood beside score.dat\n";
+    // Kills that never met a record, or named files that never stood beside "score.dat" (the
+    // unnamed ones were not refused), would have shown nothing.
+    EXPECT_GT(recorded, first) << "seed " << seed;
+    if (std::string_view(GetParam()) == "named") {
+        EXPECT_GT(killsLeavingAFile, 0) << "seed " << seed;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TemporaryFiles, KillDuringRecordTest,

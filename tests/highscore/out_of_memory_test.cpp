@@ -1,33 +1,18 @@
 // Memory that runs out while "score.dat" is read or recorded: the player reads one of the
 // game's own messages, never the name of a C++ exception. Allocations from a given size on fail
-// through this program's operator new while a test asks for it.
+// through the counting allocator while a test asks for it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <string>
 
+#include "counting_allocator.h"
 #include "game_error.h"
 #include "high_score.h"
 #include "score_directory.h"
-
-namespace {
-
-size_t refusedFrom = SIZE_MAX;
-
-}  // namespace
-
-void* operator new(size_t size) {
-    if (size >= refusedFrom)
-        throw std::bad_alloc();
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 using namespace testing_support;
 
@@ -37,7 +22,7 @@ constexpr size_t RefusedSize = 256 * 1024;
 
 // Runs step while allocations of RefusedSize bytes or more fail.
 std::string messageWithoutLargeAllocations(const std::function<void()>& step) {
-    refusedFrom = RefusedSize;
+    testsupport::refuseAllocationsFrom(RefusedSize);
     std::string message;
     try {
         step();
@@ -46,7 +31,7 @@ std::string messageWithoutLargeAllocations(const std::function<void()>& step) {
     } catch (const std::exception& error) {
         message = std::string("not the game's own error: ") + error.what();
     }
-    refusedFrom = SIZE_MAX;
+    testsupport::refuseAllocationsFrom(SIZE_MAX);
     return message;
 }
 
@@ -65,6 +50,43 @@ TEST(OutOfMemoryTest, loadAndRecordGiveTheGamesMessages) {
               "ファイル score.dat を作成できません");
     EXPECT_EQ(state.BestScore, 1000);
     EXPECT_EQ(readFile("score.dat"), oldBytes);
+}
+
+// Whichever form of new a library takes its memory with, the refusal reaches it.
+TEST(OutOfMemoryTest, everyFormOfNewIsRefused) {
+    constexpr std::align_val_t Wide{64};
+    // Stored where the compiler must keep it, so that no allocation is left out as unused.
+    static void* volatile taken = nullptr;
+    static char notYetTaken;
+    const std::function<void()> throwingForms[] = {
+        [] { taken = ::operator new(RefusedSize); },
+        [] { taken = ::operator new[](RefusedSize); },
+        [] { taken = ::operator new(RefusedSize, Wide); },
+        [] { taken = ::operator new[](RefusedSize, Wide); },
+    };
+    const std::function<void()> nothrowForms[] = {
+        [] { taken = ::operator new(RefusedSize, std::nothrow); },
+        [] { taken = ::operator new[](RefusedSize, std::nothrow); },
+        [] { taken = ::operator new(RefusedSize, Wide, std::nothrow); },
+        [] { taken = ::operator new[](RefusedSize, Wide, std::nothrow); },
+    };
+    testsupport::refuseAllocationsFrom(RefusedSize);
+    std::size_t thrown = 0, nulls = 0;
+    for (const auto& form : throwingForms) {
+        try {
+            form();
+        } catch (const std::bad_alloc&) {
+            ++thrown;
+        }
+    }
+    for (const auto& form : nothrowForms) {
+        taken = &notYetTaken;
+        form();
+        nulls += taken == nullptr ? 1 : 0;
+    }
+    testsupport::refuseAllocationsFrom(SIZE_MAX);
+    EXPECT_EQ(thrown, std::size(throwingForms));
+    EXPECT_EQ(nulls, std::size(nothrowForms));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
@@ -207,10 +206,9 @@ TEST_F(RecordBestScoreTest, largestFileThatIsReadIsWrittenBackAndReadAgain) {
 
 TEST_F(RecordBestScoreTest, temporaryFilesOfWritersThatAreGoneAreRemoved) {
     load("1\r\n");
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
-    ::waitpid(gone, nullptr, 0);
+    // A writer that is gone for certain: the kernel gives processes ids below pid_max only, while
+    // the id of a child that has ended may be given again at once.
+    const auto gone = static_cast<pid_t>(std::stol(readFile("/proc/sys/kernel/pid_max")));
     const auto tempName = [](pid_t pid, const std::string& end) {
         return ".score.dat." + std::to_string(pid) + end;
     };

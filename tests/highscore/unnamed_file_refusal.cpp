@@ -10,10 +10,16 @@ namespace testing_support {
 namespace {
 
 bool refusing = false;
+int refused = 0;
 
 }  // namespace
 
-void refuseUnnamedFiles(bool refuse) { refusing = refuse; }
+void refuseUnnamedFiles(bool refuse) {
+    refusing = refuse;
+    refused = 0;
+}
+
+int unnamedFilesRefused() { return refused; }
 
 }  // namespace testing_support
 
@@ -27,6 +33,7 @@ extern "C" int open(const char* path, int flags, ...) {
         va_end(arguments);
     }
     if (testing_support::refusing && (flags & O_TMPFILE) == O_TMPFILE) {
+        ++testing_support::refused;
         errno = EOPNOTSUPP;
         return -1;
     }

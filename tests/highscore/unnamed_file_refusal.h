@@ -6,5 +6,8 @@
 namespace testing_support {
 
 void refuseUnnamedFiles(bool refuse);
+// How many unnamed files were refused since refuseUnnamedFiles(true): a test that refuses them
+// and sees none asked for learns that its program makes them some other way.
+int unnamedFilesRefused();
 
 }  // namespace testing_support

@@ -2,26 +2,107 @@
 // allocation while playing.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <random>
 
-#include "allocation_counter.h"
+#include "counting_allocator.h"
 #include "invariants.h"
 #include "well.h"
 
 namespace rules::test {
 namespace {
 
-int* volatile sink = nullptr;
+void* volatile sink = nullptr;
 
-// Without this the zero below would prove nothing.
+constexpr std::size_t Bytes = 16;
+constexpr std::align_val_t Wide{64};
+
+// One allocation in one form of new, given back by one form of delete.
+struct AllocationForm {
+    const char* name;
+    void (*allocateAndFree)();
+};
+
+// Every form that a library may call, and every form of delete after them.
+constexpr AllocationForm AllocationForms[] = {
+    {"new int[]",
+     [] {
+         sink = new int[4];
+         delete[] static_cast<int*>(sink);
+     }},
+    {"new",
+     [] {
+         sink = ::operator new(Bytes);
+         ::operator delete(sink);
+     }},
+    {"new, sized delete",
+     [] {
+         sink = ::operator new(Bytes);
+         ::operator delete(sink, Bytes);
+     }},
+    {"new[]",
+     [] {
+         sink = ::operator new[](Bytes);
+         ::operator delete[](sink);
+     }},
+    {"new[], sized delete[]",
+     [] {
+         sink = ::operator new[](Bytes);
+         ::operator delete[](sink, Bytes);
+     }},
+    {"nothrow new",
+     [] {
+         sink = ::operator new(Bytes, std::nothrow);
+         ::operator delete(sink, std::nothrow);
+     }},
+    {"nothrow new[]",
+     [] {
+         sink = ::operator new[](Bytes, std::nothrow);
+         ::operator delete[](sink, std::nothrow);
+     }},
+    {"aligned new",
+     [] {
+         sink = ::operator new(Bytes, Wide);
+         ::operator delete(sink, Wide);
+     }},
+    {"aligned new, sized delete",
+     [] {
+         sink = ::operator new(Bytes, Wide);
+         ::operator delete(sink, Bytes, Wide);
+     }},
+    {"aligned new[]",
+     [] {
+         sink = ::operator new[](Bytes, Wide);
+         ::operator delete[](sink, Wide);
+     }},
+    {"aligned new[], sized delete[]",
+     [] {
+         sink = ::operator new[](Bytes, Wide);
+         ::operator delete[](sink, Bytes, Wide);
+     }},
+    {"aligned nothrow new",
+     [] {
+         sink = ::operator new(Bytes, Wide, std::nothrow);
+         ::operator delete(sink, Wide, std::nothrow);
+     }},
+    {"aligned nothrow new[]",
+     [] {
+         sink = ::operator new[](Bytes, Wide, std::nothrow);
+         ::operator delete[](sink, Wide, std::nothrow);
+     }},
+};
+
+// Without this the zero below would prove nothing. (A form of delete that is not the counting
+// allocator's own would free its memory the wrong way, which the sanitizer build reports.)
 TEST(AllocationCounter, SeesEveryNew) {
-    const long before = testsupport::allocations;
-    sink = new int[4];
-    delete[] sink;
-    EXPECT_EQ(testsupport::allocations, before + 1);
+    for (const AllocationForm& form : AllocationForms) {
+        const long before = testsupport::allocations;
+        form.allocateAndFree();
+        EXPECT_EQ(testsupport::allocations, before + 1) << form.name;
+        EXPECT_NE(sink, nullptr) << form.name;
+    }
 }
 
 enum class OpKind { Tick, Press, Release };

@@ -1,19 +1,15 @@
 // Frames composed from set-up states, checked pixel by pixel against the real sprite strips.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegion>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 
-#include "allocation_counter.h"
+#include "counting_allocator.h"
 #include "frame_renderer.h"
 #include "reference_frames.h"
 
@@ -446,12 +442,3 @@ TEST(PreparedRenderer, AllocatesNothingFromTheFirstFrameOfPlayOn) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // Listing the tests runs without CTest's environment, and no display is needed anyway.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

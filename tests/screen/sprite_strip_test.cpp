@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -649,12 +648,3 @@ TEST(Draw, LeavesCopiesOfTheCanvasAlone) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // Test discovery runs this without the test's environment; never look for a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

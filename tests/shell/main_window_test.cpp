@@ -1,5 +1,6 @@
 // The running window: keys and ticks reach the rules, and every change is presented.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <chrono>
@@ -117,10 +118,20 @@ TEST_F(MainWindow, TheClockRunsByItselfAndAStallGivesOneTick) {
     startGame();
     EXPECT_TRUE(QTest::qWaitFor([] { return Game.PieceY > 0; }, 20000));
 
+    // The event loop stalls while several ticks fall due. When it runs again they come as one
+    // tick, and the next comes a whole interval after that: never more ticks than one and the
+    // whole intervals since the stall, however long the machine keeps the test waiting.
+    constexpr int StalledTicks = 4;
     QSignalSpy ticks(&form->Timer1, &QTimer::timeout);
-    std::this_thread::sleep_for(std::chrono::milliseconds(450));  // the event loop stalls
-    QCoreApplication::processEvents();
-    EXPECT_EQ(ticks.count(), 1);
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(StalledTicks * shell::TimerInterval + shell::TimerInterval / 2));
+    QElapsedTimer sinceStall;
+    sinceStall.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() > 0; }, 20000));
+    for (int pass = 0; pass < StalledTicks; ++pass)  // where missed ticks would follow
+        QCoreApplication::processEvents();
+    const qint64 wholeIntervals = sinceStall.elapsed() / shell::TimerInterval;
+    EXPECT_LE(ticks.count(), 1 + wholeIntervals);
 }
 
 TEST_F(MainWindow, HoldingUpRotatesOnceWhateverTheRepeatsLookLike) {
@@ -173,43 +184,6 @@ TEST_F(MainWindow, AKeyReleaseDrawsNothing) {
     release(Qt::Key_Up);
     settleReleases();
     EXPECT_TRUE(visibleFrameSpoilt());
-}
-
-TEST_F(MainWindow, AFailedWriteIsShownAndTheGameGoesOn) {
-    startGame();
-    const QImage lastPlayFrame = form->Image2.canvas();
-    // "score.dat" turned into a folder cannot be replaced, not even by root.
-    std::filesystem::remove("score.dat");
-    std::filesystem::create_directory("score.dat");
-    Game.Score = 70;
-    Game.Board[rules::SpawnColumn][2] = rules::VaseRed;  // a spawn cell taken
-    press(Qt::Key_Left);
-    EXPECT_TRUE(errors.empty()) << "shown from inside the key handler";
-    showQueuedErrors();
-
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], QString::fromUtf8("ファイル score.dat を作成できません"));
-    EXPECT_EQ(Game.Mode, rules::ModeGameOver);
-    EXPECT_EQ(Game.BestScore, 70);
-    EXPECT_EQ(form->Image2.canvas(), lastPlayFrame) << "the failed frame was presented";
-
-    press(Qt::Key_Return);  // the game goes on
-    EXPECT_EQ(Game.Mode, rules::ModeTitle);
-    EXPECT_EQ(form->Image2.canvas(), titleFrame());
-    showQueuedErrors();
-    EXPECT_EQ(errors.size(), 1u);
-}
-
-TEST_F(MainWindow, ARecordIsWrittenOnceAtTheEndOfTheGame) {
-    startGame();
-    Game.Score = 70;
-    Game.Board[rules::SpawnColumn][0] = rules::VaseBlue;
-    press(Qt::Key_Down);
-    press(Qt::Key_X);  // another game-over frame
-    EXPECT_EQ(Game.Mode, rules::ModeGameOver);
-    EXPECT_EQ(readScoreFile(), "70\r\nsecond line\r\n");
-    showQueuedErrors();
-    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(MainWindow, ClosingDuringAGameSavesNothing) {

@@ -1,6 +1,7 @@
 // The game-over frames and "score.dat": the record is offered by every game-over frame, and a
 // failed write holds back only the frame it belongs to.
 #include <QImage>
+#include <QString>
 #include <filesystem>
 
 #include "form_fixture.h"
@@ -60,8 +61,9 @@ TEST_F(ScoreFrames, ABetterScoreRecordedElsewhereMeanwhileStaysAndTheFrameSaysGa
     EXPECT_TRUE(errors.empty());
 }
 
-// "score.dat" turned into a folder: the write fails, the play frame stays on view, and the next
-// frame, with the best score already raised, is presented as usual.
+// "score.dat" turned into a folder, which not even root can replace: the write fails and is shown
+// from the event loop, the play frame stays on view, the next frame, with the best score already
+// raised, is presented as usual, and the game goes on.
 TEST_F(ScoreFrames, AFailedWriteHoldsBackOnlyItsOwnFrame) {
     press(Qt::Key_X);
     const QImage play = form->Image2.canvas();
@@ -69,14 +71,19 @@ TEST_F(ScoreFrames, AFailedWriteHoldsBackOnlyItsOwnFrame) {
     std::filesystem::create_directory("score.dat");
 
     endGame();
+    EXPECT_TRUE(errors.empty()) << "shown from inside the key handler";
     showQueuedErrors();
-    EXPECT_EQ(errors.size(), 1u);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], QString::fromUtf8("ファイル score.dat を作成できません"));
     EXPECT_EQ(form->Image2.canvas(), play);
     EXPECT_EQ(Game.BestScore, 250);
 
     press(Qt::Key_X);
     EXPECT_NE(form->Image2.canvas(), play);
     EXPECT_EQ(form->Image2.canvas(), testsupport::gameOverFrameReference(80, "HIGH SCORE"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(Game.Mode, rules::ModeTitle);
+    EXPECT_EQ(form->Image2.canvas(), titleFrame());
     showQueuedErrors();
     EXPECT_EQ(errors.size(), 1u) << "the raised best score is not written again";
 }

@@ -110,11 +110,8 @@ TEST_F(StartUp, AScoreFileProblemIsShownAndNoWindowAppears) {
 TEST_F(StartUp, AClockThatDoesNotStartIsShownAndNoWindowAppears) {
     writeScoreFile("0");
     const shell::ClockStart realStart = shell::clockStart;
-    // A start that Qt itself refuses; Qt 6.4 still calls such a timer active.
-    shell::clockStart = [](QTimer& timer) {
-        timer.setInterval(-1);
-        timer.start();
-    };
+    // A clock that the system refuses to start.
+    shell::clockStart = [](QTimer&) { return false; };
     start();
     shell::clockStart = realStart;
     EXPECT_EQ(form, nullptr);

@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -90,8 +92,14 @@ TEST_F(WindowSize, FullscreenLiftsTheFixedSizeUntilItEnds) {
     windowManagerSets(Qt::WindowNoState, Fixed);
     EXPECT_EQ(form->minimumSize(), Fixed);
     EXPECT_EQ(form->maximumSize(), Fixed);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->pos() == QPoint(275, 151); }, 5000))
-        << form->x() << "," << form->y();
+    // Back where it started. At a fractional factor the logical corner lies between device
+    // pixels, and Qt's rounding on the way there and back may leave it one logical pixel off.
+    const qreal factor = form->devicePixelRatioF();
+    const int slack = qFuzzyCompare(factor, std::round(factor)) ? 0 : 1;
+    const auto nearStart = [&] {
+        return std::abs(form->x() - 275) <= slack && std::abs(form->y() - 151) <= slack;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(nearStart, 5000)) << form->x() << "," << form->y();
     EXPECT_EQ(form->Image2.geometry(), QRect(0, 0, 360, 360));
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
 }

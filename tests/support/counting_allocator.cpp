@@ -1,18 +1,12 @@
-// Counts every allocation of the program that includes this header, so that tests and benchmarks
-// can show that playing and drawing allocate nothing. Include it in exactly one source file per
-// program: it replaces the global operator new and delete and, where no sanitizer owns them,
-// malloc, calloc and realloc as well.
-#pragma once
+#include "counting_allocator.h"
 
-#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
-namespace testsupport {
-
-inline std::atomic<long> allocations{0};
-
-}  // namespace testsupport
+// Every form of new takes its memory from malloc or posix_memalign and every form of delete gives
+// it back with free, so that no pair of them can mismatch, whichever form a library calls. They
+// live here, in a source of their own, so that no caller sees new and free meet.
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -23,12 +17,26 @@ inline std::atomic<long> allocations{0};
 #define TESTSUPPORT_SANITIZED 1
 #endif
 
-#if defined(TESTSUPPORT_SANITIZED)
 namespace testsupport {
-inline void* rawAlloc(std::size_t size) { return std::malloc(size); }
+
+std::atomic<long> allocations{0};
+
+namespace {
+
+std::atomic<std::size_t> refusedFrom{SIZE_MAX};
+
+}  // namespace
+
+void refuseAllocationsFrom(std::size_t size) { refusedFrom = size; }
+
 }  // namespace testsupport
+
+#if defined(TESTSUPPORT_SANITIZED)
+namespace {
+void* rawAlloc(std::size_t size) { return std::malloc(size); }
+}  // namespace
 #else
-// Qt allocates through malloc as often as through new; count both.
+// Qt allocates through malloc as often as through new; count both. The sanitizers keep malloc.
 extern "C" {
 void* __libc_malloc(std::size_t) noexcept;
 void* __libc_calloc(std::size_t, std::size_t) noexcept;
@@ -46,20 +54,25 @@ void* realloc(void* p, std::size_t size) noexcept {
     return __libc_realloc(p, size);
 }
 }
-namespace testsupport {
-inline void* rawAlloc(std::size_t size) { return __libc_malloc(size); }
-}  // namespace testsupport
+namespace {
+void* rawAlloc(std::size_t size) { return __libc_malloc(size); }
+}  // namespace
 #endif
 
-namespace testsupport {
+namespace {
 
-inline void* countedAlloc(std::size_t size) {
-    ++allocations;
+// Null when the request is refused or the memory is not there.
+void* countedAlloc(std::size_t size) {
+    if (size >= testsupport::refusedFrom)
+        return nullptr;
+    ++testsupport::allocations;
     return rawAlloc(size == 0 ? 1 : size);
 }
 
-inline void* countedAlignedAlloc(std::size_t size, std::align_val_t alignment) {
-    ++allocations;
+void* countedAlignedAlloc(std::size_t size, std::align_val_t alignment) {
+    if (size >= testsupport::refusedFrom)
+        return nullptr;
+    ++testsupport::allocations;
     void* p = nullptr;
     const auto align = static_cast<std::size_t>(alignment);
     return posix_memalign(&p, align < sizeof(void*) ? sizeof(void*) : align,
@@ -68,39 +81,31 @@ inline void* countedAlignedAlloc(std::size_t size, std::align_val_t alignment) {
                : nullptr;
 }
 
-}  // namespace testsupport
+void* orThrow(void* p) {
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
 
-void* operator new(std::size_t size) {
-    if (void* p = testsupport::countedAlloc(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = testsupport::countedAlloc(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return testsupport::countedAlloc(size);
-}
+}  // namespace
+
+void* operator new(std::size_t size) { return orThrow(countedAlloc(size)); }
+void* operator new[](std::size_t size) { return orThrow(countedAlloc(size)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return testsupport::countedAlloc(size);
+    return countedAlloc(size);
 }
 void* operator new(std::size_t size, std::align_val_t alignment) {
-    if (void* p = testsupport::countedAlignedAlloc(size, alignment))
-        return p;
-    throw std::bad_alloc();
+    return orThrow(countedAlignedAlloc(size, alignment));
 }
 void* operator new[](std::size_t size, std::align_val_t alignment) {
-    if (void* p = testsupport::countedAlignedAlloc(size, alignment))
-        return p;
-    throw std::bad_alloc();
+    return orThrow(countedAlignedAlloc(size, alignment));
 }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return testsupport::countedAlignedAlloc(size, alignment);
+    return countedAlignedAlloc(size, alignment);
 }
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return testsupport::countedAlignedAlloc(size, alignment);
+    return countedAlignedAlloc(size, alignment);
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }

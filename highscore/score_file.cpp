@@ -46,7 +46,7 @@ bool writeAll(int fd, std::string_view text) {
 // Copies owner and permission bits of the file being replaced to its successor. The owner
 // can only be kept by a privileged process; anyone else's new file is simply their own.
 bool takeOverAttributes(int fd, const struct stat& old) {
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(fd, &status) != 0)
         return false;
     if ((status.st_uid != old.st_uid || status.st_gid != old.st_gid) &&
@@ -98,7 +98,7 @@ std::string directoryOf(const std::string& path) {
 std::string scoreFilePath() {
     std::string path = ScoreFileName;
     for (int hop = 0; hop < MaxLinkHops; ++hop) {
-        struct stat status {};
+        struct stat status = {};
         if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
             return path;
         const std::string target = readLink(path);
@@ -110,7 +110,7 @@ std::string scoreFilePath() {
 std::string readScoreFile(const char* path) {
     // O_NONBLOCK so that a FIFO of that name cannot hang start-up; it is refused below.
     const FileDescriptor fd(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    struct stat status {};
+    struct stat status = {};
     if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         static_cast<uintmax_t>(status.st_size) > MaxScoreFileBytes)
         throw GameError(cannotOpenMessage());
@@ -131,7 +131,7 @@ std::string readScoreFile(const char* path) {
 }
 
 void replaceScoreFile(const std::string& path, std::string_view text, int folder) {
-    struct stat old {};
+    struct stat old = {};
     const bool exists = ::lstat(path.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
         throw GameError(cannotCreateMessage());

@@ -28,7 +28,7 @@ const std::string writeError = "ストリームへの書き込みエラー";
 constexpr std::string_view SkipMark = "SKIP ";
 
 std::string freeSpace() {
-    struct statvfs disk {};
+    struct statvfs disk = {};
     ::statvfs(".", &disk);
     return std::to_string(disk.f_bfree) + " blocks, " + std::to_string(disk.f_ffree) + " inodes";
 }

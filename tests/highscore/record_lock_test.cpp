@@ -30,7 +30,9 @@ struct RecordEvents {
     bool refused = false;
     bool finished = false;
 
-    void set(bool RecordEvents::*event) {
+    using Event = bool RecordEvents::*;  // a name, so that every clang-format spaces it alike
+
+    void set(Event event) {
         {
             const std::lock_guard<std::mutex> guard(mutex);
             this->*event = true;

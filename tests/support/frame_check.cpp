@@ -184,8 +184,10 @@ int differ(const QString& first, const QString& second) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The frames are drawn off screen, whatever display the test runs on.
+    // The frames are drawn off screen, whatever display the test runs on; what Qt says of its
+    // environment there (no runtime folder, say) would only get in the way of the answer.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication application(argc, argv);
     const QStringList args = application.arguments().mid(1);
     if (args.size() == 1)

@@ -326,11 +326,14 @@ bool FrameReader::readPlay(const QImage& frame, GameState& state, QString& why) 
                 tryState(s);
             }
         GameState s = state;
-        s.CascadePhase = 1;  // the column waits beside the well
+        s.CascadePhase = rules::CascadeRunning;  // the column waits beside the well
         bestColours(s);
         tryState(s);
     };
-    const auto vases = [&](int32_t(GameState::*column)[3]) {
+    // Names for the members tried, so that every clang-format spaces them alike.
+    using Column = int32_t(GameState::*)[3];
+    using Field = int32_t GameState::*;
+    const auto vases = [&](Column column) {
         for (int k = 0; k < 3; ++k)
             for (int32_t vase : VaseCodes) {
                 GameState s = state;
@@ -339,7 +342,7 @@ bool FrameReader::readPlay(const QImage& frame, GameState& state, QString& why) 
             }
     };
     // A number of n digits, digit by digit from the left, for each n; the best of them is tried.
-    const auto number = [&](int32_t GameState::*field) {
+    const auto number = [&](Field field) {
         for (int n = 1; n <= NumberDigits && best > 0; ++n) {
             GameState s = state;
             s.*field = n == 1 ? 0 : power10(n - 1);

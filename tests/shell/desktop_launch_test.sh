@@ -75,12 +75,7 @@ desktop_path=$prefix/bin:/usr/bin:/bin
 
 # --- the X server -------------------------------------------------------------------------
 
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-display=":$(head -n1 "$work/display")"
-export DISPLAY=$display
+start_xvfb 800x600x24
 
 windows_named() { xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null || true; }
 one_window() { [ "$(windows_named | wc -l)" -eq 1 ]; }

@@ -49,27 +49,21 @@ note "a fresh Debian $PARUMONA_DEBIAN ($PARUMONA_CODENAME) system"
 "$project/scripts/minbase_root.sh" "$PARUMONA_CODENAME" "$root"
 cp "$deb" "$root/tmp/"
 
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-display=":$(head -n1 "$work/display")"
-export DISPLAY=$display
+start_xvfb 800x600x24
 
 # In the fresh system: the install, then the entry's command as nobody. The X server's socket is
 # handed in with the system's /tmp; the game writes what it prints to $work/game.log.
 inside=$(
     cat <<'INSIDE'
 set -euo pipefail
-root=$1 deb=$2 display=$3 cache=$4 codename=$5
+root=$1 deb=$2 display=$3
 mount --rbind "$root" "$root"
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
 mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-if [ -d "$cache/apt-$codename" ]; then
-    mount --bind "$cache/apt-$codename" "$root/var/cache/apt/archives"
-fi
+# The packages this system of the same release has downloaded serve the fresh one too.
+mount --bind /var/cache/apt/archives "$root/var/cache/apt/archives"
 in_root() {
     chroot "$root" /usr/bin/env -i LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
@@ -92,8 +86,7 @@ INSIDE
 )
 note "apt-get install ./$(basename "$deb")"
 unshare --mount --propagation private --pid --fork --kill-child bash -c "$inside" inside "$root" "$(basename "$deb")" \
-    "$display" "${PARUMONA_ROOT_CACHE:-/var/cache/parumona}" "$PARUMONA_CODENAME" \
-    >"$work/inside.log" 2>&1 &
+    "$display" >"$work/inside.log" 2>&1 &
 game_pid=$!
 
 windows_named() { xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null || true; }

@@ -25,3 +25,14 @@ running() {
     [ "$state" != Z ]
 }
 ended() { ! running "$1"; }
+
+# Starts an Xvfb of the test's own with a screen of $1 (e.g. 800x600x24) on a display it picks
+# itself, and sets xvfb_pid, display and DISPLAY; its output goes to $work/xvfb.log.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$work/display" \
+        >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    display=":$(head -n1 "$work/display")"
+    export DISPLAY=$display
+}

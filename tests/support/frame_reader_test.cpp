@@ -2,7 +2,6 @@
 // enlarged as a window shows them, are told apart exactly, and anything else is not taken for one.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QBuffer>
 #include <cstring>
 #include <vector>
@@ -218,12 +217,3 @@ TEST(Screenshot, ReadsXwdInEitherByteOrderAndPpm) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // Listing the tests runs without CTest's environment, and no display is needed anyway.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,4 +1,4 @@
-// The main of the screen's suites: a Qt application on the offscreen platform.
+// The main of the suites that draw without a window: a Qt application on the offscreen platform.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 # Installs the package that the package test left in BUILD_FOLDER/package/ as a player of this
 # release would, `apt-get install ./parumona_….deb` in a fresh minimal system of the same release
 # (Debian's archive supplies what it depends on), and starts the installed desktop entry's command
-# there as an ordinary user with a fresh home folder and no XDG variables, on an Xvfb of this
+# there as an ordinary user with a fresh home folder and a runtime folder, on an Xvfb of this
 # test's: the title frame must appear with no message box, and score.dat must hold 0.
 # Needs root (chroot); the fresh system's mounts live in a mount namespace of this test's own.
 # Usage: package_install_test.sh BUILD_FOLDER FRAME_CHECK
@@ -75,10 +75,12 @@ exec_line=$(sed -n 's/^Exec=//p' "$root$entry" | head -n1)
 # Field codes go, as a desktop does before it runs the line; the line has no quoting.
 exec_line=$(sed 's/ *%[a-zA-Z]//g' <<<"$exec_line")
 echo "the entry runs: $exec_line"
-home=/tmp/player
-mkdir -p "$root$home"
-chown nobody:nogroup "$root$home"
+home=/tmp/player runtime=/tmp/runtime-player  # the runtime folder, as a session gives one
+mkdir -p "$root$home" "$root$runtime"
+chown nobody:nogroup "$root$home" "$root$runtime"
+chmod 700 "$root$runtime"
 chroot --userspec=nobody:nogroup "$root" /usr/bin/env -i HOME="$home" DISPLAY="$display" \
+    XDG_RUNTIME_DIR="$runtime" \
     LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games \
     sh -c "cd \"\$HOME\" && exec $exec_line" >>"$root/tmp/game.log" 2>&1 &
 wait

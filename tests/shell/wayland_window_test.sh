@@ -327,9 +327,15 @@ sway_msg "output * scale 2"
 wl_start_game "$home/run"
 [ "$wl_gw x $wl_gh" = "360 x 360" ] || fail "at scale 2 the window is ${wl_gw}x$wl_gh logical pixels"
 # Sharp: the screenshot is made of whole 2 by 2 blocks, and one pixel of each is a title frame.
+# Qt 6.8 turns the text's hinting off at an output scale of 2 (as for a scale factor under X11),
+# Qt 6.4 keeps it: the frame is either reference, drawn without or with the factor.
 sharp_title() {
-    as_user grim -t ppm -g "$wl_x,$wl_y 360x360" - >"$work/scaled.ppm" &&
-        centred_title "$work/scaled.ppm" 2 720 720
+    as_user grim -t ppm -g "$wl_x,$wl_y 360x360" - >"$work/scaled.ppm" || return 1
+    centred_title "$work/scaled.ppm" 2 720 720 && return 0
+    local hinted=$reading
+    QT_SCALE_FACTOR=2 centred_title "$work/scaled.ppm" 2 720 720 && return 0
+    reading="hinted: $hinted; unhinted: $reading"
+    return 1
 }
 wait_for 20 sharp_title || fail "at scale 2 the title is not a title frame in sharp 2 by 2 blocks: $reading"
 ok "at output scale 2: the title frame in sharp 2 by 2 blocks, 720 by 720 pixels"

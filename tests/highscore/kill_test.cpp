@@ -2,6 +2,7 @@
 // the killed writer left beside it goes with the next record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int Kills = 300;
 constexpr int LongestWaitMicroseconds = 3000;  // a few records' time on a local disk
+constexpr int RecordsTimed = 5;
+constexpr int RecordsPerLongestWait = 3;
 constexpr const char* SeedVariable = "KILL_TEST_SEED";
 
 // The seed that times the kills: the one given, to repeat a run, or a fresh one.
@@ -39,6 +42,23 @@ std::string laterLines() {
     return lines;
 }
 
+// The longest wait before a kill: a few records' time in this build, which a sanitizer makes many
+// times slower, measured on a writer of its own first (killed too, and named in `killed`).
+long longestWait(const std::string& folder, const char* kind, std::set<std::string>& killed) {
+    ChildProcess child(RECORD_LOOP_PROGRAM, {folder, kind});
+    if (child.readLine() != "ready")
+        return LongestWaitMicroseconds;
+    const auto start = std::chrono::steady_clock::now();
+    for (int record = 0; record < RecordsTimed; ++record)
+        child.readLine();
+    const auto took = std::chrono::steady_clock::now() - start;
+    child.kill();
+    killed.insert(std::to_string(child.pid()));
+    const long perRecord =
+        std::chrono::duration_cast<std::chrono::microseconds>(took).count() / RecordsTimed;
+    return std::max<long>(LongestWaitMicroseconds, RecordsPerLongestWait * perRecord);
+}
+
 class KillDuringRecordTest : public ::testing::TestWithParam<const char*> {
 protected:
     ScoreDirectory directory;
@@ -48,15 +68,17 @@ TEST_P(KillDuringRecordTest, leavesTheOldOrTheNewTextWholeAndTheNextRecordClears
     const std::string rest = laterLines();
     const auto textOf = [&](long score) { return std::to_string(score) + rest; };
     long recorded = 1000;
+    std::set<std::string> killed;
+    writeFile("score.dat", textOf(recorded));
+    const long longest = longestWait(directory.path().string(), GetParam(), killed);
     writeFile("score.dat", textOf(recorded));
 
     const unsigned seed = killSeed();
     std::cout << GetParam() << " temporary files: kills timed by seed " << seed << " (again with "
-              << SeedVariable << "=" << seed << ")\n";
+              << SeedVariable << "=" << seed << "), within " << longest << " us\n";
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> wait(0, LongestWaitMicroseconds);
+    std::uniform_int_distribution<long> wait(0, longest);
     const std::regex tempName(R"(\.score\.dat\.([0-9]+)\.[0-9]+)");
-    std::set<std::string> killed;
     int killsWithNewText = 0, killsLeavingAFile = 0;
     const long first = recorded;
 

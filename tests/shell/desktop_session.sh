@@ -60,6 +60,12 @@ cleanup() {
     [ -z "$game_pid" ] || kill -9 "$game_pid" 2>/dev/null || true
     [ -z "$driver_pid" ] || kill "$driver_pid" 2>/dev/null || true
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # A compositor that hangs does not end on TERM: it gets ten seconds, then KILL.
+    all_ended() {
+        local pid
+        for pid in "${pids[@]}"; do ended "$pid" || return 1; done
+    }
+    wait_for 10 all_ended || for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     cp "$work"/*.log "$output/" 2>/dev/null || true
     rm -rf "$work"

@@ -60,7 +60,8 @@ start_driver
 drive own org.gnome.Screenshot || fail "$(cat "$work/why")"
 drive own org.freedesktop.impl.portal.desktop.gtk || fail "$(cat "$work/why")"
 shell_answers() { drive windows; }
-wait_for 30 shell_answers || fail "GNOME Shell does not answer: $(cat "$work/why")"
+# On a loaded machine the shell may take a while to answer its first calls.
+wait_for 90 shell_answers || fail "GNOME Shell does not answer: $(cat "$work/why")"
 
 readonly Return=0xff0d Left=0xff51 Up=0xff52 Right=0xff53 Escape=0xff1b Super=0xffeb Zero=0x30
 # A screenshot of the whole screen into $1 (PNG); GNOME Shell writes it as the user.

@@ -7,6 +7,7 @@
 //   frame_check enlarged SMALL BIG  whether BIG is SMALL enlarged by a whole factor with hard
 //                                 edges (exit 0) or not (1)
 //   frame_check crop SHOT X Y W H OUT  writes the part of SHOT at (X, Y), W by H, to OUT as PNG
+//                                 (as much of it as lies inside SHOT)
 //   frame_check differ A B         the number of pixels in which A and B differ (exit 0 when none)
 // SHOT is an XWD, PPM or PNG file, or "-" for the standard input. Exit 2: unreadable or misused.
 #include <QApplication>
@@ -150,8 +151,10 @@ int crop(const QString& path, const QStringList& box, const QString& out) {
         if (!ok)
             return say(QStringLiteral("not a number: %1").arg(box[i]), Unusable);
     }
-    const QRect part(numbers[0], numbers[1], numbers[2], numbers[3]);
-    if (!shot.rect().contains(part))
+    // What of the part lies inside the picture: a window near the screen's edge is cut there.
+    const QRect part =
+        QRect(numbers[0], numbers[1], numbers[2], numbers[3]).intersected(shot.rect());
+    if (part.isEmpty())
         return say(QStringLiteral("the part is not inside the %1 by %2 picture")
                        .arg(shot.width())
                        .arg(shot.height()),

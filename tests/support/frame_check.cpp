@@ -114,6 +114,15 @@ int icon(const QString& png, const QString& values) {
     return say(QStringLiteral("the icon is the picture"), Found);
 }
 
+// The pixels of big that differ from small enlarged factor times (1: the same size).
+int differingPixels(const QImage& big, const QImage& small, int factor) {
+    int differing = 0;
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x)
+            differing += !samePixel(big.pixel(x, y), small.pixel(x / factor, y / factor));
+    return differing;
+}
+
 int enlarged(const QString& smallPath, const QString& bigPath) {
     const QImage small = QImage(smallPath).convertToFormat(QImage::Format_ARGB32);
     const QImage big = QImage(bigPath).convertToFormat(QImage::Format_ARGB32);
@@ -127,10 +136,7 @@ int enlarged(const QString& smallPath, const QString& bigPath) {
                        .arg(small.width())
                        .arg(small.height()),
                    NotFound);
-    int differing = 0;
-    for (int y = 0; y < big.height(); ++y)
-        for (int x = 0; x < big.width(); ++x)
-            differing += !samePixel(big.pixel(x, y), small.pixel(x / factor, y / factor));
+    const int differing = differingPixels(big, small, factor);
     if (differing > 0)
         return say(QStringLiteral("%1 pixels differ from the small picture enlarged %2 times")
                        .arg(differing)
@@ -177,10 +183,7 @@ int differ(const QString& first, const QString& second) {
                        .arg(b.width())
                        .arg(b.height()),
                    NotFound);
-    qsizetype differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            differing += !samePixel(a.pixel(x, y), b.pixel(x, y));
+    const int differing = differingPixels(a, b, 1);
     return say(QString::number(differing), differing == 0 ? Found : NotFound);
 }
 

@@ -4,6 +4,7 @@
 #include "application.h"
 #include "process_end.h"
 #include "standard_streams.h"
+#include "text_input.h"
 #include "window_decoration.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     shell::preferDesktopDecoration();
+    shell::doWithoutTextInput();
     shell::Application application(argc, argv);
     if (std::unique_ptr<shell::TForm1> form = shell::createMainForm())
         application.exec();  // until the window is closed

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QStringList>
+#include <QThread>
 #include <QVariantMap>
 #include <cstdio>
 #include <iostream>
@@ -35,6 +36,7 @@
 namespace {
 
 constexpr int LeftButton = 0x110;        // BTN_LEFT of linux/input-event-codes.h
+constexpr int ButtonHold = 60;           // ms a button stays down, and up before the next press
 constexpr int ScriptReportWait = 20000;  // ms
 const QString DriverService = QStringLiteral("net.parumona.DesktopDriver");
 
@@ -100,13 +102,18 @@ public:
         return sessionCall(QStringLiteral("NotifyPointerMotionRelative"), {dx, dy});
     }
 
+    // Each press is held a while, as a hand holds it: a title bar answers a press by asking the
+    // compositor to move the window, and a move asked for after the release has come would be
+    // begun all the same by GNOME Shell 48, which then takes the next Enter as its end.
     QString click(int count) {
         for (int i = 0; i < count; ++i)
-            for (bool pressed : {true, false})
+            for (bool pressed : {true, false}) {
                 if (QString why =
                         sessionCall(QStringLiteral("NotifyPointerButton"), {LeftButton, pressed});
                     !why.isEmpty())
                     return why;
+                QThread::msleep(ButtonHold);
+            }
         return {};
     }
 

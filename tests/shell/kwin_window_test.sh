@@ -2,9 +2,10 @@
 # Starts the game under a headless KWin, as a Plasma desktop starts it from its menu entry
 # (through the launcher, no platform forced), and checks: a native Wayland window with the game's
 # app id, tied to its entry; not resizable or maximisable, and KWin's own Maximize shortcut leaves
-# it where it is, at its size; the title frame on screen; that closing it ends it with status 0
-# within 3 s, 10 times. Then the game forced onto X11 (Xwayland): WM_CLASS equal to the entry's
-# StartupWMClass, the entry named in _KDE_NET_WM_DESKTOP_FILE, and KWin tying it to the entry.
+# it where it is, at its size; the title frame on screen (where KWin can take screenshots); that
+# closing it ends it with status 0 within 3 s, 10 times. Then the game forced onto X11
+# (Xwayland): WM_CLASS equal to the entry's StartupWMClass, the entry named in
+# _KDE_NET_WM_DESKTOP_FILE, KWin tying it to the entry, and the title frame in the window.
 # KWin's window facts come from a KWin script, its screenshots from spectacle, and maximising and
 # closing from KWin's global shortcuts; everything runs as an unprivileged user with its own
 # runtime folder and buses (see desktop_session.sh). The screenshots stay in OUTPUT.
@@ -31,7 +32,7 @@ app_id='net.parumona.Parumona'
 exit_deadline_ms=3000
 closings=10
 
-for tool in kwin_wayland spectacle dbus-daemon setpriv xprop xdotool; do
+for tool in kwin_wayland spectacle dbus-daemon dbus-send setpriv xprop xwd xdotool; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup installs it)"
 done
 
@@ -59,7 +60,8 @@ note "KWin runs as user $("${as_user_prefix[@]}" id -un), Wayland display waylan
 start_driver
 
 # The facts of the game's window, from a KWin script (KWin 5 and 6 name the window list
-# differently): "window X Y WIDTH HEIGHT X11_ID MAXIMISABLE RESIZABLE ACTIVE CLASS DESKTOP_FILE".
+# differently; KWin 6 no longer tells a script a window's X11 id, so X11 windows are found with
+# xdotool): "window X Y WIDTH HEIGHT PID MAXIMISABLE RESIZABLE ACTIVE CLASS DESKTOP_FILE".
 cat >"$home/facts.js" <<EOF
 const windows = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (const w of windows) {
@@ -67,7 +69,7 @@ for (const w of windows) {
         continue;
     const g = w.frameGeometry;
     callDBus("net.parumona.DesktopDriver", "/", "net.parumona.DesktopDriver", "report",
-             ["window", g.x, g.y, g.width, g.height, w.windowId || 0, w.maximizable, w.resizeable,
+             ["window", g.x, g.y, g.width, g.height, w.pid, w.maximizable, w.resizeable,
               w === (workspace.activeWindow || workspace.activeClient), w.resourceClass,
               w.desktopFileName || "-"].join(" "));
 }
@@ -76,11 +78,24 @@ EOF
 [ -z "${as_user_prefix[*]}" ] || chown "$uid" "$home/facts.js"
 game_window() {
     drive kwin-script "$home/facts.js" && [ "${#reply[@]}" -eq 1 ] || return 1
-    read -r _ k_x k_y k_width k_height k_x11 k_maximisable k_resizable k_active k_class k_desktop_file \
+    read -r _ k_x k_y k_width k_height k_pid k_maximisable k_resizable k_active k_class k_desktop_file \
         <<<"${reply[0]}"
 }
 kwin_answers() { drive kwin-script "$home/facts.js"; }
 wait_for 30 kwin_answers || fail "KWin does not run scripts: $(cat "$work/why")"
+
+# KWin takes screenshots in an effect, and it runs effects only when it composites with OpenGL.
+# Its virtual screen gets OpenGL from a DRM device: without one KWin 5 falls back to Mesa's
+# software renderer, KWin 6 to QPainter, from which nothing on the screen can be read back.
+compositing=$(as_user dbus-send --session --print-reply --dest=org.kde.KWin /KWin \
+    org.kde.KWin.supportInformation | sed -n 's/^Compositing Type: //p')
+if [ "$compositing" = QPainter ]; then
+    screen_readable=''
+    note "KWin composites with QPainter here (no DRM device for OpenGL) and runs no effects, so it takes no screenshots: on Wayland the window is checked through KWin's facts alone"
+else
+    screen_readable=yes
+    note "KWin composites with ${compositing:-what it does not say}"
+fi
 
 # shellcheck source=frame_pixels.sh
 source "$(dirname "$0")/frame_pixels.sh"
@@ -137,30 +152,41 @@ start_game() {
 
 # --- the game on Wayland, started as the menu entry starts it ---------------------------------
 start_game
-[ "$k_x11" = 0 ] && [ "$k_class" = "$app_id" ] ||
-    fail "the window is no native Wayland window of app id $app_id: X11 id $k_x11, class $k_class"
+# The game's X11 windows, one id a line, into x11_windows.
+find_x11_windows() {
+    x11_windows=$(as_user xdotool search --all --pid "$game_pid" --name "^$caption\$" 2>/dev/null) || true
+}
+find_x11_windows
+[ "$k_pid" = "$game_pid" ] && [ -z "$x11_windows" ] && [ "$k_class" = "$app_id" ] ||
+    fail "the window is no native Wayland window of app id $app_id: pid $k_pid (the game's $game_pid), X11 windows '$x11_windows', class $k_class"
 [ "$k_desktop_file" = "$app_id" ] || fail "KWin ties the window to '$k_desktop_file'"
 ok "a native Wayland window with app id $k_class, tied to the entry $k_desktop_file"
 [ "$k_maximisable $k_resizable" = "false false" ] ||
     fail "KWin may maximise ($k_maximisable) or resize ($k_resizable) the window"
-wait_for 30 find_frame || fail "no title frame on the screen: $(cat "$work/why")"
-cp "$work/screen.png" "$output/title.png"
-"$frame_check" crop "$work/screen.png" $((frame_x - 30)) $((frame_y - 60)) 420 440 \
-    "$output/title-bar.png"
-wait_for_frame title_frame "$work/title.rgb" || fail "title frame: $(cat "$work/why")"
-ok "the title frame, its client area at ($frame_x, $frame_y); KWin offers no maximise or resize"
+ok "KWin offers no maximise or resize"
+if [ -n "$screen_readable" ]; then
+    wait_for 30 find_frame || fail "no title frame on the screen: $(cat "$work/why")"
+    cp "$work/screen.png" "$output/title.png"
+    "$frame_check" crop "$work/screen.png" $((frame_x - 30)) $((frame_y - 60)) 420 440 \
+        "$output/title-bar.png"
+    wait_for_frame title_frame "$work/title.rgb" || fail "title frame: $(cat "$work/why")"
+    ok "the title frame on the screen, its client area at ($frame_x, $frame_y)"
+fi
 
 # KWin's Maximize shortcut: KWin runs it before it answers the script that follows, as both reach
 # it over the bus in that order; then the frame must still be where it was on the screen.
-place="$k_x $k_y $k_width $k_height" x=$frame_x y=$frame_y
+place="$k_x $k_y $k_width $k_height" x=${frame_x:-} y=${frame_y:-}
 wait_for 30 game_active || fail "the game's window never became active"
 drive shortcut Window Maximize || fail "$(cat "$work/why")"
 game_window || fail "the game's window went away"
 [ "$k_x $k_y $k_width $k_height" = "$place" ] ||
     fail "KWin's Maximize moved or resized the window from $place to $k_x $k_y $k_width $k_height"
-find_frame || fail "after Maximize: $(cat "$work/why")"
-cp "$work/screen.png" "$output/maximize-shortcut.png"
-[ "$frame_x $frame_y" = "$x $y" ] || fail "after Maximize the frame is at ($frame_x, $frame_y), not ($x, $y)"
+if [ -n "$screen_readable" ]; then
+    find_frame || fail "after Maximize: $(cat "$work/why")"
+    cp "$work/screen.png" "$output/maximize-shortcut.png"
+    [ "$frame_x $frame_y" = "$x $y" ] ||
+        fail "after Maximize the frame is at ($frame_x, $frame_y), not ($x, $y)"
+fi
 ok "KWin's Maximize shortcut: the window stays at ($k_x, $k_y), $k_width by $k_height"
 
 # --- closing, again and again -----------------------------------------------------------------
@@ -177,8 +203,10 @@ ok "Qt printed nothing"
 # --- the same game on X11, through Xwayland -----------------------------------------------------
 desktop_env+=(QT_QPA_PLATFORM=xcb)
 start_game
-[ "$k_x11" != 0 ] || fail "KWin sees no X11 window of the game"
-wid=$(printf '0x%x' "$k_x11")
+one_x11_window() { find_x11_windows && [ -n "$x11_windows" ] && [ "$(wc -l <<<"$x11_windows")" -eq 1 ]; }
+wait_for 30 one_x11_window || fail "no one X11 window of the game: '$x11_windows'"
+[ "$k_pid" = "$game_pid" ] || fail "KWin's window of the game is of pid $k_pid, not $game_pid"
+wid=$x11_windows
 class=$(as_user xprop -id "$wid" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = ".*", "\(.*\)"$/\1/p')
 [ "$class" = "$startup_wm_class" ] || fail "WM_CLASS is '$class', the entry's StartupWMClass '$startup_wm_class'"
 desktop_file=$(as_user xprop -id "$wid" _KDE_NET_WM_DESKTOP_FILE)
@@ -188,6 +216,10 @@ desktop_file=$(as_user xprop -id "$wid" _KDE_NET_WM_DESKTOP_FILE)
 [ "$k_maximisable $k_resizable" = "false false" ] ||
     fail "KWin may maximise ($k_maximisable) or resize ($k_resizable) the X11 window"
 ok "X11: WM_CLASS $class as the entry's StartupWMClass; _KDE_NET_WM_DESKTOP_FILE $app_id, and KWin ties it to that entry; not maximisable or resizable"
+# The window's own pixels, as Xwayland holds them, whatever KWin composites with.
+shoot() { as_user xwd -silent -id "$wid" >"$work/shot"; }
+wait_for_frame title_frame "$output/x11-title.xwd" || fail "X11: title frame: $(cat "$work/why")"
+ok "X11: the title frame in the window"
 close_game X11
 ok "X11: closed with Window Close, status 0 in $closed_in ms"
 note "KWin test passed"

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     shell::preferDesktopDecoration();
-    shell::doWithoutTextInput();
+    shell::silenceTextInputWarnings();
     shell::Application application(argc, argv);
     if (std::unique_ptr<shell::TForm1> form = shell::createMainForm())
         application.exec();  // until the window is closed

@@ -4,10 +4,10 @@
 
 namespace shell {
 
-// On Wayland, asks Qt to bind no text-input protocol, unless somebody chose one: the game has no
-// text field, and Qt 6.8 warns on standard error when the compositor ends a text-input focus on
-// a window that has just gone, as GNOME Shell does when the game is closed. Must run before the
-// application object is made, as Qt reads the choice when its Wayland platform starts.
-void doWithoutTextInput();
+// Keeps Qt's Wayland text-input warnings off standard error: Qt 6.8 warns whenever a compositor
+// ends the text-input focus of a window that has just gone, as GNOME Shell does when the game is
+// closed, and the game has no text field for that focus to matter to. Rules in
+// QT_LOGGING_RULES still win.
+void silenceTextInputWarnings();
 
 }  // namespace shell

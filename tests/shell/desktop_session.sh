@@ -109,9 +109,25 @@ spawn() {
 as_user() { "${as_user_prefix[@]}" env -i "${base_env[@]}" "${desktop_env[@]}" "$@"; }
 
 # --- the buses and the driver -----------------------------------------------------------------
+# The buses start nothing on demand: the compositors find no accessibility bus, whose registry
+# can block GNOME Shell at start-up for minutes (its first calls go unanswered), nor the helpers
+# of a full session that a headless compositor does without.
 for bus in session system; do
-    spawn "$home" "$work/dbus-$bus.log" dbus-daemon --session --nofork --nopidfile \
-        --address="unix:path=$home/$bus-bus"
+    cat >"$home/$bus-bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$home/$bus-bus</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    spawn "$home" "$work/dbus-$bus.log" dbus-daemon --config-file="$home/$bus-bus.conf" --nofork \
+        --nopidfile
     pids+=("$spawned_pid")
     wait_for 10 test -S "$home/$bus-bus" || fail "dbus-daemon did not start: $(cat "$work/dbus-$bus.log")"
 done

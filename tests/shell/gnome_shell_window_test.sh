@@ -83,7 +83,10 @@ game_window() {
     done
     return 1
 }
-wait_for 30 game_window || fail "no window of the game appeared: ${reply[*]}"
+# Shown, not only made: GNOME Shell keeps the focus from a window when a key (the Escape below)
+# comes between its making and its showing, and puts it out of the way in the top-left corner.
+game_shown() { game_window && [ "$w_width" -ge 360 ] && [ "$w_height" -ge 360 ]; }
+wait_for 30 game_shown || fail "no window of the game appeared: ${reply[*]}"
 
 # shellcheck source=frame_pixels.sh
 source "$(dirname "$0")/frame_pixels.sh"
@@ -109,7 +112,8 @@ shoot() {
 
 # GNOME Shell starts in its overview, where windows are shown small; Escape leaves it.
 leave_overview() { drive key "$Escape" && sleep 0.5 && find_frame; }
-wait_for 30 leave_overview || fail "no title frame on the screen: $(cat "$work/why")"
+wait_for 30 leave_overview ||
+    { cp "$work/screen.png" "$output/no-frame.png"; fail "no title frame on the screen: $(cat "$work/why")"; }
 note "the client area is at ($frame_x, $frame_y)"
 "$frame_check" crop "$work/screen.png" $((frame_x - 20)) $((frame_y - 50)) 400 420 \
     "$output/title-bar.png"

@@ -110,8 +110,8 @@ as_user() { "${as_user_prefix[@]}" env -i "${base_env[@]}" "${desktop_env[@]}" "
 
 # --- the buses and the driver -----------------------------------------------------------------
 # The buses start nothing on demand: the compositors find no accessibility bus, whose registry
-# can block GNOME Shell at start-up for minutes (its first calls go unanswered), nor the helpers
-# of a full session that a headless compositor does without.
+# can block GNOME Shell at start-up for over a minute (its first calls go unanswered), nor the
+# helpers of a full session that a headless compositor does without.
 for bus in session system; do
     cat >"$home/$bus-bus.conf" <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"

@@ -113,7 +113,7 @@ shoot() {
 # GNOME Shell starts in its overview, where windows are shown small; Escape leaves it.
 leave_overview() { drive key "$Escape" && sleep 0.5 && find_frame; }
 wait_for 30 leave_overview ||
-    { cp "$work/screen.png" "$output/no-frame.png"; fail "no title frame on the screen: $(cat "$work/why")"; }
+    { cp "$work/screen.png" "$output/no-frame.png" 2>/dev/null || true; fail "no title frame on the screen: $(cat "$work/why")"; }
 note "the client area is at ($frame_x, $frame_y)"
 "$frame_check" crop "$work/screen.png" $((frame_x - 20)) $((frame_y - 50)) 400 420 \
     "$output/title-bar.png"

@@ -89,12 +89,11 @@ wait_for 30 kwin_answers || fail "KWin does not run scripts: $(cat "$work/why")"
 # software renderer, KWin 6 to QPainter, from which nothing on the screen can be read back.
 compositing=$(as_user dbus-send --session --print-reply --dest=org.kde.KWin /KWin \
     org.kde.KWin.supportInformation | sed -n 's/^Compositing Type: //p')
-if [ "$compositing" = QPainter ]; then
-    screen_readable=''
-    note "KWin composites with QPainter here (no DRM device for OpenGL) and runs no effects, so it takes no screenshots: on Wayland the window is checked through KWin's facts alone"
-else
-    screen_readable=yes
+screen_readable() { [ "$compositing" != QPainter ]; }
+if screen_readable; then
     note "KWin composites with ${compositing:-what it does not say}"
+else
+    note "KWin composites with QPainter here (no DRM device for OpenGL) and runs no effects, so it takes no screenshots: on Wayland the window is checked through KWin's facts alone"
 fi
 
 # shellcheck source=frame_pixels.sh
@@ -164,7 +163,7 @@ ok "a native Wayland window with app id $k_class, tied to the entry $k_desktop_f
 [ "$k_maximisable $k_resizable" = "false false" ] ||
     fail "KWin may maximise ($k_maximisable) or resize ($k_resizable) the window"
 ok "KWin offers no maximise or resize"
-if [ -n "$screen_readable" ]; then
+if screen_readable; then
     wait_for 30 find_frame || fail "no title frame on the screen: $(cat "$work/why")"
     cp "$work/screen.png" "$output/title.png"
     "$frame_check" crop "$work/screen.png" $((frame_x - 30)) $((frame_y - 60)) 420 440 \
@@ -181,7 +180,7 @@ drive shortcut Window Maximize || fail "$(cat "$work/why")"
 game_window || fail "the game's window went away"
 [ "$k_x $k_y $k_width $k_height" = "$place" ] ||
     fail "KWin's Maximize moved or resized the window from $place to $k_x $k_y $k_width $k_height"
-if [ -n "$screen_readable" ]; then
+if screen_readable; then
     find_frame || fail "after Maximize: $(cat "$work/why")"
     cp "$work/screen.png" "$output/maximize-shortcut.png"
     [ "$frame_x $frame_y" = "$x $y" ] ||

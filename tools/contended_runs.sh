@@ -5,7 +5,9 @@
 # them (slower, but a test's start then pays for the program's). Prints each test that failed,
 # with its count, and a last line of totals; the output of failed runs is kept in --keep.
 # Usage: tools/contended_runs.sh PROGRAM RUNS [--core N] [--loops N] [--filter PATTERN]
-#                                [--each-test] [--keep FOLDER] [-- PROGRAM-ENVIRONMENT...]
+#                                [--each-test] [--keep FOLDER] [--progress FILE]
+#                                [-- PROGRAM-ENVIRONMENT...]
+#   --progress FILE: the run under way and the failures so far are written to FILE.
 #   e.g. tools/contended_runs.sh build/tests/shell/window_test 150 --core 5 --loops 3
 #        tools/contended_runs.sh build/tests/shell/window_size_test 150 -- QT_SCALE_FACTOR=2
 set -euo pipefail
@@ -22,6 +24,7 @@ core=$(($(nproc) - 1))
 loops=3
 filter='*'
 keep=''
+progress=''
 each_test=no
 while [ $# -gt 0 ]; do
     case $1 in
@@ -30,6 +33,7 @@ while [ $# -gt 0 ]; do
     --loops) loops=$2 ;;
     --filter) filter=$2 ;;
     --keep) keep=$2 ;;
+    --progress) progress=$2 ;;
     --) shift; break ;;
     *) usage ;;
     esac
@@ -62,6 +66,7 @@ declare -A failures=()
 failed_runs=0
 output=$(mktemp)
 for ((run = 1; run <= runs; ++run)); do
+    [ -z "$progress" ] || echo "run $run of $runs, $failed_runs failed so far" >"$progress"
     for test in "${tests[@]}"; do
         if ! env "${environment[@]}" taskset -c "$core" "$program" --gtest_filter="$test" \
             >"$output" 2>&1; then

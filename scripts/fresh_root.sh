@@ -2,7 +2,7 @@
 # Runs the bash SCRIPT (with ARGs) as root in a fresh minimal Debian system of release CODENAME
 # (scripts/minbase_root.sh), with the folder DIR of this machine bound at /srv/io in it: what the
 # package step builds, lints and tests there goes in and out through that folder. The packages
-# apt downloads are kept for the next system of the release. The system's mounts live in a mount
+# apt downloads are kept for the next system of the release (in /var/cache/parumona/apt-CODENAME). The system's mounts live in a mount
 # namespace of their own and the system's folder goes at the end, however the run ends. Needs root.
 # Usage: scripts/fresh_root.sh CODENAME DIR SCRIPT [ARG...]
 set -euo pipefail
@@ -43,11 +43,28 @@ mount --bind /dev "$root/dev"
 mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
 mount --bind "$root/dev/pts/ptmx" "$root/dev/ptmx"
 mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
-[ -z "$archives" ] || mount --bind "$archives" "$root/var/cache/apt/archives"
+# The kept packages lie under the system's own apt cache, which takes what it downloads: no other
+# run's apt, on this machine at the same time, ever finds the kept folder locked.
+new=$root/var/lib/parumona-apt
+if [ -n "$archives" ]; then
+    mkdir -p "$new/upper" "$new/work"
+    mount -t overlay overlay -o "lowerdir=$archives,upperdir=$new/upper,workdir=$new/work" \
+        "$root/var/cache/apt/archives"
+fi
 mkdir -p "$root/srv/io"
 mount --bind "$io" "$root/srv/io"
-exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb DEBIAN_FRONTEND=noninteractive \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin bash -c "$script" script "$@"
+status=0
+chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb DEBIAN_FRONTEND=noninteractive \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin bash -c "$script" script "$@" ||
+    status=$?
+# What was downloaded joins the kept packages, each whole or not at all.
+if [ -n "$archives" ] && [ -w "$archives" ]; then
+    for deb in "$new"/upper/*.deb; do
+        [ -f "$deb" ] && [ ! -e "$archives/${deb##*/}" ] || continue
+        cp "$deb" "$archives/.${deb##*/}.part" && mv "$archives/.${deb##*/}.part" "$archives/${deb##*/}" || true
+    done
+fi
+exit $status
 INSIDE
 )
 unshare --mount --propagation private bash -c "$inside" inside "$root" "$io" "$archives" "$script" "$@"

@@ -125,20 +125,34 @@ fi
 note "lintian, hardening-check and blhc of Debian 13"
 dpkg-deb -x "$deb" "$out/judged/root"
 cp "$out/first/parumona_${version}_$arch.build" "$out/judged/build.log"
+# hardening-check asks every program for both architectures' control-flow protection: amd64's
+# (-fcf-protection) and arm64's (-mbranch-protection); each build is held to its own. Debian 12's
+# build has neither, as its C library's start files carry no such marking for the linker to keep.
+unasked=()
+case $arch in
+amd64) unasked+=(--nobranchprotection) ;;
+arm64) unasked+=(--nocfprotection) ;;
+esac
+[ "$PARUMONA_DEBIAN" != 12 ] || unasked=(--nobranchprotection --nocfprotection)
 judge_status=0
 scripts/fresh_root.sh trixie "$out" '
     set -u
+    changes=$1
+    shift
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends lintian blhc devscripts >/dev/null
     cd /srv/io
     status=0
-    echo "--- lintian -E -I --pedantic $1 (lintian $(dpkg-query -W -f="\${Version}" lintian))"
-    lintian -E -I --pedantic --fail-on error,warning "first/$1" || status=1
-    echo "--- hardening-check /usr/games/parumona"
-    hardening-check judged/root/usr/games/parumona || status=1
-    echo "--- blhc --all"
-    blhc --all judged/build.log && echo "blhc: nothing found" || status=1
-    exit $status' "$changes" 2>&1 | tee "$out/judged/report.txt" || judge_status=$?
+    echo "--- lintian -E -I --pedantic $changes (lintian $(dpkg-query -W -f="\${Version}" lintian))"
+    lintian -E -I --pedantic --fail-on error,warning "first/$changes" || status=1
+    echo "--- hardening-check $* /usr/games/parumona"
+    hardening-check "$@" judged/root/usr/games/parumona || status=1
+    # PIE is the compiler'"'"'s default, which blhc cannot see in the log; --all would ask for -fPIE.
+    echo "--- blhc --bindnow --line-numbers"
+    if blhc --bindnow --line-numbers judged/build.log; then echo "blhc: nothing found"; else status=1; fi
+    exit $status' "$changes" "${unasked[@]}" 2>&1 | grep -v '^running with root privileges is not recommended!$' |
+    tee "$out/judged/report.txt" || judge_status=$?
+grep -q '^--- blhc' "$out/judged/report.txt" || judge_status=1
 [ "$judge_status" -eq 0 ] || fail "lintian, hardening-check or blhc found something (above)"
 
 # --- autopkgtest --------------------------------------------------------------------------

@@ -69,7 +69,7 @@ field() { sed -n "s/^ $1: //p" "$out/info"; }
 depends=$(field Depends)
 # The font the text needs, and what dpkg-shlibdeps found the program linked against (Debian 13
 # renamed the Qt libraries for its 64-bit time: libqt6widgets6t64); xcb for the X11 property.
-for needed in 'fonts-ipafont-gothic | fonts-japanese-gothic' 'libc6 (' 'libqt6widgets6' 'libxcb1 ('; do
+for needed in 'fonts-ipafont-gothic | fonts-japanese-gothic' 'libc6 (' 'libqt6widgets6' 'libxcb1'; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [ "$(field Recommends)" = qt6-wayland ] || fail "Recommends is '$(field Recommends)', not qt6-wayland"

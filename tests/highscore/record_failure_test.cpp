@@ -56,6 +56,8 @@ TEST_F(RecordFailureTest, readOnlyFileStaysAndWritableFileInReadOnlyFolderIsWrit
     for (const PermissionCase& c : permissionCases) {
         SCOPED_TRACE(c.name);
         fs::permissions(directory.path(), fs::perms::owner_all);
+        // The last case's file may be read-only, which only root could write over.
+        fs::remove("score.dat");
         writeFile("score.dat", oldBytes);
         fs::permissions("score.dat", (c.fileWritable ? fs::perms::owner_write : fs::perms::none) |
                                          fs::perms::owner_read | fs::perms::group_read);

@@ -3,6 +3,9 @@
 # and CI runs that need a clean system of a release. The first call makes it with debootstrap
 # and keeps a pristine tarball of it in /var/cache/parumona (PARUMONA_ROOT_CACHE), so that later
 # calls on the same machine unpack a copy in seconds; a tarball is never changed after that.
+# The archive is the one this machine's apt takes its release from (its deb822 sources or its
+# sources.list), and apt's proxy, if it has one, serves the new system too: a machine behind a
+# local mirror or proxy makes its systems through it.
 # Needs root. Usage: scripts/minbase_root.sh CODENAME DIR
 set -euo pipefail
 
@@ -21,12 +24,44 @@ esac
 cache=${PARUMONA_ROOT_CACHE:-/var/cache/parumona}
 tarball=$cache/$codename-minbase.tar
 
+# The first archive that serves this machine's own release (not its security updates).
+archive() {
+    local here
+    here=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release | tr -d '"')
+    local sources=(/etc/apt/sources.list.d/*.sources)
+    [ -e "${sources[0]}" ] || sources=()
+    # deb822: a stanza of Types, URIs, Suites...; one-line: deb [options] URI SUITE COMPONENTS.
+    {
+        [ ${#sources[@]} -eq 0 ] || awk -v here="$here" '
+            function flush() { if (types ~ /(^| )deb( |$)/ && (" " suites " ") ~ (" " here " ")) { split(uris, u, " "); print u[1] }
+                               types = uris = suites = "" }
+            /^[ \t]*$/ { flush(); next }
+            tolower($1) == "types:" { $1 = ""; types = $0 }
+            tolower($1) == "uris:" { $1 = ""; uris = $0 }
+            tolower($1) == "suites:" { $1 = ""; suites = $0 }
+            END { flush() }' "${sources[@]}"
+        cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+            sed -E 's/\[[^]]*\]//' | awk -v here="$here" '$1 == "deb" && $3 == here { print $2 }'
+    } | head -n1
+}
+
+# apt's proxy for http, empty when it has none.
+apt_proxy() {
+    local proxy=''
+    eval "$(apt-config shell proxy Acquire::http::Proxy)"
+    echo "$proxy"
+}
+
 make_tarball() {
     command -v debootstrap >/dev/null || { echo "minbase_root.sh: debootstrap is not installed" >&2; exit 2; }
     fresh=$(mktemp -d "$cache/.$codename.XXXXXX")
     trap 'rm -rf "$fresh" "$tarball.part"' EXIT
-    echo "minbase_root.sh: debootstrap --variant=minbase $codename (once on this machine)"
-    debootstrap --variant=minbase "$codename" "$fresh" http://deb.debian.org/debian \
+    local mirror proxy
+    mirror=$(archive)
+    [ -n "$mirror" ] || { echo "minbase_root.sh: no archive of this release in apt's sources" >&2; exit 2; }
+    proxy=$(apt_proxy)
+    echo "minbase_root.sh: debootstrap --variant=minbase $codename $mirror (once on this machine)"
+    ${proxy:+env http_proxy="$proxy"} debootstrap --variant=minbase "$codename" "$fresh" "$mirror" \
         >"$fresh.log" 2>&1 || { cat "$fresh.log" >&2; rm -f "$fresh.log"; exit 1; }
     rm -f "$fresh.log"
     # Whole or not at all: a run cut short leaves no half tarball for the next one.
@@ -47,3 +82,5 @@ fi
 tar -C "$root" -xf "$tarball"
 chmod 755 "$root"  # a system's root, whatever mode the folder it was made in had
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+proxy=$(apt_proxy)
+[ -z "$proxy" ] || printf 'Acquire::http::Proxy "%s";\n' "$proxy" >"$root/etc/apt/apt.conf.d/01proxy"

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and starts the game as a desktop menu does: the
-# installed entry's Exec line with its field codes removed, run from a fresh, empty home folder
-# with no XDG variables, in an Xvfb of its own. The first launch must show the title frame with
-# no message box and leave a score.dat holding 0 in the player's data folder; a second launch
-# must leave the score.dat it finds as it is. Run directly in an empty folder, the installed
-# program still shows its cannot-open box and creates nothing.
-# Usage: desktop_launch_test.sh CMAKE BUILD_FOLDER
-# FRAME_CHECK names the reader of screenshots (tests/support/frame_check in the build).
+# Starts the installed package's game as a desktop menu does: the installed entry's Exec line
+# with its field codes removed, run from a fresh, empty home folder with a runtime folder and no
+# other XDG variables, in an Xvfb of its own. The first launch must show the title frame with no
+# message box and nothing printed, leave a score.dat holding 0 in the player's data folder, and
+# end with status 0 when the window is closed as a window manager closes it; a second launch must
+# leave the score.dat it finds as it is. Run directly in an empty folder, the installed program
+# still shows its cannot-open box and creates nothing. The autopkgtest runs it on the installed
+# package (ROOT /); ROOT may also be a folder a package was unpacked into.
+# Usage: desktop_launch_test.sh ROOT
+# FRAME_CHECK names the reader of screenshots (tests/support/frame_check), WM_REQUEST the sender
+# of a window manager's requests (tests/shell/wm_request).
 set -euo pipefail
 # xdotool and xprop turn the caption into the locale's encoding; it must be able to hold it.
 export LC_ALL=C.UTF-8
@@ -15,9 +18,10 @@ for tool in Xvfb xdotool xprop xwininfo xwd od; do
     command -v "$tool" >/dev/null || { echo "SKIPPED: $tool not found"; exit 77; }
 done
 
-cmake=$1
-build=$(realpath "$2")
-frame_check=${FRAME_CHECK:-$build/tests/support/frame_check}
+install_root=$(realpath "${1:?usage: desktop_launch_test.sh ROOT}")
+install_root=${install_root%/}
+frame_check=${FRAME_CHECK:?set FRAME_CHECK to tests/support/frame_check}
+wm_request=${WM_REQUEST:?set WM_REQUEST to tests/shell/wm_request}
 caption='ぱるもな'
 work=$(mktemp -d)
 xvfb_pid=''
@@ -36,12 +40,10 @@ trap cleanup EXIT
 # shellcheck source=test_steps.sh
 source "$(dirname "$0")/test_steps.sh"
 
-# --- the install and its desktop entry ----------------------------------------------------
+# --- the installed desktop entry ----------------------------------------------------------
 
-prefix=$work/prefix
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" ||
-    fail "cmake --install failed: $(cat "$work/install.log")"
-entry=$prefix/share/applications/net.parumona.Parumona.desktop
+entry=$install_root/usr/share/applications/net.parumona.Parumona.desktop
+[ -f "$entry" ] || fail "no desktop entry at $entry"
 
 # The value of key $1 in the entry's [Desktop Entry] group.
 entry_value() {
@@ -70,8 +72,8 @@ note "the entry runs: ${command[*]}"
 wm_class=$(entry_value StartupWMClass)
 [ -n "$wm_class" ] || fail "the entry has no StartupWMClass"
 
-# A bare name is looked up in a PATH that holds the install first.
-desktop_path=$prefix/bin:/usr/bin:/bin
+# A bare name is looked up in a PATH that holds the install's games first, as Debian's does.
+desktop_path=$install_root/usr/games:/usr/local/bin:/usr/bin:/bin
 
 # --- the X server -------------------------------------------------------------------------
 
@@ -81,19 +83,23 @@ windows_named() { xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/nul
 one_window() { [ "$(windows_named | wc -l)" -eq 1 ]; }
 
 # Starts the command given in folder $1 with only what a desktop session would pass on: the home
-# folder, PATH and the display.
+# folder, the runtime folder, PATH and the display.
 start_as_desktop() {
     local folder=$1
     shift
-    (cd "$folder" && exec env -i HOME="$home" PATH="$desktop_path" DISPLAY="$display" \
-        LANG=C.UTF-8 "$@") >>"$work/game.log" 2>&1 &
+    (cd "$folder" && exec env -i HOME="$home" XDG_RUNTIME_DIR="$runtime" PATH="$desktop_path" \
+        DISPLAY="$display" LANG=C.UTF-8 "$@") >>"$work/game.log" 2>&1 &
     game_pid=$!
 }
 
-stop_game() {
-    kill "$game_pid"
-    wait "$game_pid" 2>/dev/null || true
+# Closes the window as a window manager's close button does; the game must end with status 0.
+close_game() {
+    "$wm_request" delete "$wid" || fail "wm_request delete failed"
+    wait_for 30 ended "$game_pid" || fail "the game did not end when its window was closed"
+    local status=0
+    wait "$game_pid" || status=$?
     game_pid=''
+    [ "$status" -eq 0 ] || fail "the game ended with status $status when closed: $(cat "$work/game.log")"
 }
 
 # --- pixels: the title frame --------------------------------------------------------------
@@ -127,21 +133,24 @@ expect_title_window() {
 
 # --- the first and the second launch from the menu ----------------------------------------
 
-home=$work/home
-mkdir "$home"
+home=$work/home runtime=$work/runtime
+mkdir "$home" "$runtime"
+chmod 700 "$runtime"
 score=$home/.local/share/parumona/score.dat
 
 note "first launch"
 start_as_desktop "$home" "${command[@]}"
 expect_title_window
 cmp -s "$score" <(printf '0\r\n') || fail "score.dat is not 0: $(od -c "$score" 2>&1)"
-stop_game
+close_game
+note "closed, status 0"
+[ ! -s "$work/game.log" ] || fail "the game printed: $(cat "$work/game.log")"
 
 note "second launch, with a score.dat of the player's"
 printf '77\nkeep' >"$score"
 start_as_desktop "$home" "${command[@]}"
 expect_title_window
-stop_game
+close_game
 cmp -s "$score" <(printf '77\nkeep') || fail "score.dat changed: $(od -c "$score")"
 
 # --- the program itself, from a terminal in an empty folder --------------------------------

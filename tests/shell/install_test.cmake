@@ -1,6 +1,6 @@
 # Installs the build into a fresh prefix and checks that a desktop finds the game there.
-# cmake -DBUILD=<build folder> -DVALIDATE=<desktop-file-validate> -DFRAME_CHECK=<frame_check>
-#       -P install_test.cmake
+# cmake -DBUILD=<build folder> -DBINDIR=<programs' folder in the prefix, bin or games>
+#       -DVALIDATE=<desktop-file-validate> -DFRAME_CHECK=<frame_check> -P install_test.cmake
 set(prefix ${BUILD}/install-test)
 file(REMOVE_RECURSE ${prefix})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
@@ -13,15 +13,14 @@ set(icons)
 foreach(size 32 64 128 256)
     list(APPEND icons share/icons/hicolor/${size}x${size}/apps/net.parumona.Parumona.png)
 endforeach()
-foreach(file bin/parumona bin/parumona-launcher ${entry} ${icons}
+foreach(file ${BINDIR}/parumona ${BINDIR}/parumona-launcher ${entry} ${icons}
         share/metainfo/net.parumona.Parumona.metainfo.xml
-        share/doc/parumona/copyright share/doc/parumona/changelog.gz
-        share/man/man6/parumona.6.gz share/man/man6/parumona-launcher.6.gz)
+        share/man/man6/parumona.6 share/man/man6/parumona-launcher.6)
     if(NOT EXISTS ${prefix}/${file})
         message(FATAL_ERROR "not installed: ${file}")
     endif()
 endforeach()
-execute_process(COMMAND test -x ${prefix}/bin/parumona-launcher RESULT_VARIABLE result)
+execute_process(COMMAND test -x ${prefix}/${BINDIR}/parumona-launcher RESULT_VARIABLE result)
 if(result)
     message(FATAL_ERROR "the launcher is not executable")
 endif()

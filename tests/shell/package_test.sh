@@ -1,73 +1,87 @@
 #!/usr/bin/env bash
-# Makes the Debian package from the build's CPack configuration, as `cpack -G DEB` in the build
-# folder does, but from a scratch copy of the install so that the build folder is left alone;
-# checks its control fields, its files, its stripped program and its changelog, and that lintian
-# finds neither errors nor warnings (every tag it gives is shown). The package is left in
-# BUILD_FOLDER/package/ for the test that installs it.
-# Usage: package_test.sh CMAKE CPACK BUILD_FOLDER VERSION
+# The package step of the test command, on the committed state (HEAD), for the release this
+# machine runs:
+#   - builds the packages twice in fresh systems of the release (scripts/package): the full
+#     build with the tests, and the other build (another folder, umask, time zone and locale, no
+#     tests); every .deb, -dbgsym included, must have the same bytes in both, or diffoscope says
+#     where they differ;
+#   - checks the binary package's control fields and files (dpkg-deb -I and -c are shown);
+#   - judges the build with Debian 13's tools in a fresh Debian 13 system, whichever release
+#     built it: lintian -E -I --pedantic on the .changes (source and binaries) must find no
+#     error or warning, hardening-check must answer yes throughout for the game, and blhc must
+#     find nothing in the build log;
+#   - runs the autopkgtest on the packages in a fresh system of the release (autopkgtest's null
+#     server there: the installed game from its desktop entry under Xvfb).
+# The packages and the logs stay in OUT. Needs root; skipped (77) without it outside CI.
+# Usage: tests/shell/package_test.sh OUT
 set -euo pipefail
 export LC_ALL=C.UTF-8
+project=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$project"
+source scripts/release.sh
 
-for tool in dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian file; do
-    command -v "$tool" >/dev/null || { echo "SKIPPED: $tool not found"; exit 77; }
-done
-
-cmake=$1
-cpack=$2
-build=$(realpath "$3")
-version=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
+out=${1:?usage: package_test.sh OUT}
+note() { echo "[${SECONDS}s] package: $*"; }
 fail() {
-    echo "FAIL: $*" >&2
+    echo "FAIL: package: $*" >&2
     exit 1
 }
+if [ "$(id -u)" -ne 0 ]; then
+    [ "${CI:-}" != true ] || fail "the package step needs root (fresh systems by chroot)"
+    echo "SKIPPED: the package step needs root (fresh systems by chroot)"
+    exit 77
+fi
+for tool in dpkg-deb dpkg-parsechangelog sha256sum unshare chroot; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
 
-# CPack's own install would first run the build folder's "preinstall" target, which checks the
-# whole build and may rebuild under other tests; the install it then makes is the one that
-# `cmake --install` makes, and that goes to the scratch folder instead.
-umask 022  # as packages are made; CPack sets the folders' modes, cmake --install leaves them
-cat >"$work/CPackConfig.cmake" <<CONFIG
-include("$build/CPackConfig.cmake")
-set(strip)
-if(CPACK_STRIP_FILES)
-    set(strip --strip)
-endif()
-execute_process(COMMAND "$cmake" --install "$build" --prefix "$work/stage\${CPACK_PACKAGING_INSTALL_PREFIX}" \${strip}
-    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-set(CPACK_INSTALL_CMAKE_PROJECTS "")
-set(CPACK_INSTALLED_DIRECTORIES "$work/stage;.")
-set(CPACK_PACKAGE_DIRECTORY "$work/out")
-CONFIG
-(cd "$work" && "$cpack" -G DEB --config "$work/CPackConfig.cmake") >"$work/cpack.log" 2>&1 ||
-    fail "cpack failed: $(cat "$work/cpack.log")"
-deb=$work/out/parumona_${version}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/out")"
+rm -rf "$out"
+mkdir -p "$out/first" "$out/second" "$out/judged"
+out=$(realpath "$out")
 
-echo "--- dpkg-deb -I"
-dpkg-deb -I "$deb" | tee "$work/info"
-field() { sed -n "s/^ $1: //p" "$work/info"; }
-[ "$(field Package) $(field Version)" = "parumona $version" ] ||
-    fail "package $(field Package) $(field Version)"
+note "the build with the tests"
+scripts/package "$out/first"
+note "the other build"
+scripts/package --other "$out/second"
+
+arch=$(dpkg --print-architecture)
+changes=$(cd "$out/first" && ls parumona_*_"$arch".changes)
+version=$(sed -n 's/^Version: //p' "$out/first/$changes")
+case $PARUMONA_DEBIAN in
+12) [ "$version" = 1.0.0-1~deb12u1 ] || fail "Debian 12's build is version $version" ;;
+13) [ "$version" = 1.0.0-1 ] || fail "Debian 13's build is version $version" ;;
+esac
+deb=$out/first/parumona_${version}_$arch.deb
+dbgsym=$out/first/parumona-dbgsym_${version}_$arch.deb
+[ -f "$deb" ] && [ -f "$dbgsym" ] || fail "no $(basename "$deb") and $(basename "$dbgsym"): $(ls "$out/first")"
+for file in parumona_${version}.dsc parumona_1.0.0.orig.tar.xz parumona_${version}.debian.tar.xz \
+    parumona_${version}_$arch.buildinfo; do
+    [ -f "$out/first/$file" ] || fail "the build made no $file"
+done
+
+# --- the binary package -------------------------------------------------------------------
+
+echo "--- dpkg-deb -I $(basename "$deb")"
+dpkg-deb -I "$deb" | tee "$out/info"
+field() { sed -n "s/^ $1: //p" "$out/info"; }
+[ "$(field Package) $(field Version)" = "parumona $version" ] || fail "package $(field Package) $(field Version)"
 [ "$(field Section)" = games ] || fail "section $(field Section)"
-[ -n "$(field Maintainer)" ] || fail "no maintainer"
 depends=$(field Depends)
 # The font the text needs, and what dpkg-shlibdeps found the program linked against (Debian 13
-# renamed the Qt libraries for its 64-bit time: libqt6widgets6t64).
-for needed in 'fonts-ipafont-gothic | fonts-japanese-gothic' 'libc6 (' 'libqt6widgets6'; do
+# renamed the Qt libraries for its 64-bit time: libqt6widgets6t64); xcb for the X11 property.
+for needed in 'fonts-ipafont-gothic | fonts-japanese-gothic' 'libc6 (' 'libqt6widgets6' 'libxcb1 ('; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [ "$(field Recommends)" = qt6-wayland ] || fail "Recommends is '$(field Recommends)', not qt6-wayland"
 
-echo "--- dpkg-deb -c"
-dpkg-deb -c "$deb" | tee "$work/contents"
-awk '$1 !~ /^d/ { print $NF }' "$work/contents" | sort >"$work/files"
-sort >"$work/expected" <<'FILES'
+echo "--- dpkg-deb -c $(basename "$deb")"
+dpkg-deb -c "$deb" | tee "$out/contents"
+awk '$1 !~ /^d/ { print $NF }' "$out/contents" | sort >"$out/files"
+sort >"$out/expected" <<'FILES'
 ./usr/games/parumona
 ./usr/games/parumona-launcher
 ./usr/share/applications/net.parumona.Parumona.desktop
-./usr/share/doc/parumona/changelog.gz
+./usr/share/doc/parumona/changelog.Debian.gz
 ./usr/share/doc/parumona/copyright
 ./usr/share/icons/hicolor/128x128/apps/net.parumona.Parumona.png
 ./usr/share/icons/hicolor/256x256/apps/net.parumona.Parumona.png
@@ -77,27 +91,68 @@ sort >"$work/expected" <<'FILES'
 ./usr/share/man/man6/parumona.6.gz
 ./usr/share/metainfo/net.parumona.Parumona.metainfo.xml
 FILES
-diff -u "$work/expected" "$work/files" || fail "the package holds other files than those above"
-grep -q '^-rwxr-xr-x .* ./usr/games/parumona-launcher$' "$work/contents" ||
-    fail "the launcher is not executable"
+diff -u "$out/expected" "$out/files" || fail "the package holds other files than those above"
+grep -q '^-rwxr-xr-x .* ./usr/games/parumona-launcher$' "$out/contents" || fail "the launcher is not executable"
+echo "--- dpkg-deb -I $(basename "$dbgsym")"
+dpkg-deb -I "$dbgsym"
+echo "--- dpkg-deb -c $(basename "$dbgsym")"
+dpkg-deb -c "$dbgsym"
 
-dpkg-deb -x "$deb" "$work/root"
-file "$work/root/usr/games/parumona" | grep -q ', stripped' || fail "the program is not stripped"
-zcat "$work/root/usr/share/doc/parumona/changelog.gz" >"$work/changelog"
-[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
-    fail "the changelog's last entry is not version $version"
+# --- the same bytes from both builds ------------------------------------------------------
 
-echo "--- lintian"
-status=0
-# The appstream tag of Debian 13's lintian (2.122; Debian 12's has none) is the metainfo test's
-# work, with its own list of what is expected: AppStream 1.0's missing homepage would fail it.
-suppress=()
-appstream_tag=appstream-metadata-validation-failed
-lintian-explain-tags "$appstream_tag" >/dev/null 2>&1 && suppress=(--suppress-tags "$appstream_tag")
-lintian -I --pedantic --fail-on error,warning "${suppress[@]}" "$deb" 2>&1 | tee "$work/lintian" || status=$?
-[ "$status" -eq 0 ] || fail "lintian found errors or warnings (exit code $status)"
+echo "--- sha256 of the two builds' packages"
+same=yes
+for first in "$out"/first/*.deb; do
+    name=$(basename "$first")
+    second=$out/second/$name
+    a=$(sha256sum <"$first" | cut -d' ' -f1)
+    b=$(sha256sum <"$second" 2>/dev/null | cut -d' ' -f1 || echo missing)
+    printf '%s\n  first:  %s\n  second: %s\n' "$name" "$a" "${b:-missing}"
+    [ "$a" = "$b" ] || same=no
+done
+if [ "$same" = no ]; then
+    note "the builds differ; diffoscope on them"
+    scripts/fresh_root.sh "$PARUMONA_CODENAME" "$out" '
+        apt-get update -qq && apt-get install -y -qq --no-install-recommends diffoscope-minimal >/dev/null
+        cd /srv/io && for deb in first/*.deb; do
+            diffoscope --text - "$deb" "second/${deb#first/}" || true
+        done' | tee "$out/diffoscope.txt"
+    fail "the two builds gave different packages (above; $out/diffoscope.txt)"
+fi
 
-mkdir -p "$build/package"
-rm -f "$build"/package/*.deb
-cp "$deb" "$build/package/"
+# --- Debian 13's judges -------------------------------------------------------------------
+
+note "lintian, hardening-check and blhc of Debian 13"
+dpkg-deb -x "$deb" "$out/judged/root"
+cp "$out/first/parumona_${version}_$arch.build" "$out/judged/build.log"
+judge_status=0
+scripts/fresh_root.sh trixie "$out" '
+    set -u
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends lintian blhc devscripts >/dev/null
+    cd /srv/io
+    status=0
+    echo "--- lintian -E -I --pedantic $1 (lintian $(dpkg-query -W -f="\${Version}" lintian))"
+    lintian -E -I --pedantic --fail-on error,warning "first/$1" || status=1
+    echo "--- hardening-check /usr/games/parumona"
+    hardening-check judged/root/usr/games/parumona || status=1
+    echo "--- blhc --all"
+    blhc --all judged/build.log && echo "blhc: nothing found" || status=1
+    exit $status' "$changes" 2>&1 | tee "$out/judged/report.txt" || judge_status=$?
+[ "$judge_status" -eq 0 ] || fail "lintian, hardening-check or blhc found something (above)"
+
+# --- autopkgtest --------------------------------------------------------------------------
+
+note "autopkgtest in a fresh Debian $PARUMONA_DEBIAN system"
+test_status=0
+scripts/fresh_root.sh "$PARUMONA_CODENAME" "$out" '
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends autopkgtest >/dev/null
+    autopkgtest --output-dir /tmp/autopkgtest "/srv/io/first/$1" -- null
+    status=$?
+    cp -r /tmp/autopkgtest /srv/io/autopkgtest
+    exit $status' "$changes" >"$out/autopkgtest.log" 2>&1 || test_status=$?
+[ "$test_status" -eq 0 ] || { tail -n 80 "$out/autopkgtest.log"; fail "autopkgtest failed (exit code $test_status)"; }
+echo "--- autopkgtest summary"
+cat "$out/autopkgtest/summary"
 echo "package test passed"

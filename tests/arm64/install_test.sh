@@ -46,7 +46,7 @@ trap cleanup EXIT
 
 mkdir "$root"
 note "a fresh arm64 $codename system"
-"$project/scripts/arm64_root.sh" "$codename" "$root"
+"$project/scripts/minbase_root.sh" "$codename" "$root" arm64
 cp "$deb" "$root/tmp/"
 # The packages downloaded for the arm64 systems of a release are kept for the next one.
 archives=${PARUMONA_ROOT_CACHE:-/var/cache/parumona}/apt-$codename-arm64

@@ -49,7 +49,8 @@ archive() {
             tolower($1) == "uris:" { $1 = ""; uris = $0 }
             tolower($1) == "suites:" { $1 = ""; suites = $0 }
             END { flush() }' "${sources[@]}"
-        cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+        # A machine with deb822 sources alone may have no such file at all.
+        { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
             sed -E 's/\[[^]]*\]//' | awk -v here="$here" '$1 == "deb" && $3 == here { print $2 }'
     } | head -n1
 }

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the arm64 package DEB as an arm64 player of release CODENAME would, `apt-get install
-# ./parumona_…_arm64.deb` in a fresh minimal arm64 system of that release (its Depends from the
-# archive; the system's programs run through qemu), and starts the installed desktop entry's
-# command there as an ordinary user with a fresh home folder, on an Xvfb of this machine: the
-# title frame must appear with no message box, and score.dat must hold 0. The screenshot is kept
-# in OUT (arm64-title-CODENAME.xwd) with what the frame checker said of it.
+# --no-install-recommends ./parumona_…_arm64.deb` in a fresh minimal arm64 system of that release
+# (its Depends from the archive; the system's programs run through qemu), and starts the
+# installed desktop entry's command there as an ordinary user with a fresh home folder, on an
+# Xvfb of this machine: the title frame must appear with no message box, and score.dat must hold
+# 0. The screenshot is kept in OUT (arm64-title-CODENAME.xwd) with what the frame checker said.
 # Needs root (chroot); the fresh system's mounts live in a mount namespace of this test's own.
 # Usage: tests/arm64/install_test.sh CODENAME DEB FRAME_CHECK OUT
 set -euo pipefail
@@ -48,6 +48,8 @@ mkdir "$root"
 note "a fresh arm64 $codename system"
 "$project/scripts/minbase_root.sh" "$codename" "$root" arm64
 cp "$deb" "$root/tmp/"
+# dpkg runs under qemu here: a system thrown away after the test needs no sync after every file.
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/parumona-unsafe-io"
 # The packages downloaded for the arm64 systems of a release are kept for the next one.
 archives=${PARUMONA_ROOT_CACHE:-/var/cache/parumona}/apt-$codename-arm64
 mkdir -p "$archives"
@@ -71,7 +73,8 @@ in_root() {
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 }
 in_root apt-get update -qq
-in_root apt-get install -y -qq "/tmp/$deb" >/dev/null
+# What it depends on, and nothing it only recommends: dpkg is slow under emulation.
+in_root apt-get install -y -qq --no-install-recommends "/tmp/$deb" >/dev/null
 echo "installed: $(in_root dpkg-query -W -f='${Package} ${Version} ${Architecture}' parumona)"
 entry=/usr/share/applications/net.parumona.Parumona.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$root$entry" | head -n1)

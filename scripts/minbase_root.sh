@@ -6,11 +6,15 @@
 # The archive is the one this machine's apt takes its release from (its deb822 sources or its
 # sources.list), and apt's proxy, if it has one, serves the new system too: a machine behind a
 # local mirror or proxy makes its systems through it.
-# Needs root. Usage: scripts/minbase_root.sh CODENAME DIR
+# ARCH (arm64) makes a system of another architecture: debootstrap's first stage here, its second
+# stage inside the new system, whose programs the kernel runs through qemu (binfmt_misc, as
+# scripts/setup arm64 sets it up).
+# Needs root. Usage: scripts/minbase_root.sh CODENAME DIR [ARCH]
 set -euo pipefail
 
-codename=${1:?usage: minbase_root.sh CODENAME DIR}
-root=${2:?usage: minbase_root.sh CODENAME DIR}
+codename=${1:?usage: minbase_root.sh CODENAME DIR [ARCH]}
+root=${2:?usage: minbase_root.sh CODENAME DIR [ARCH]}
+arch=${3:-$(dpkg --print-architecture)}
 case $codename in
 bookworm | trixie) ;;
 *)
@@ -23,6 +27,11 @@ esac
 
 cache=${PARUMONA_ROOT_CACHE:-/var/cache/parumona}
 tarball=$cache/$codename-minbase.tar
+foreign=()
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+    tarball=$cache/$codename-$arch-minbase.tar
+    foreign=(--arch="$arch" --foreign)
+fi
 
 # The first archive that serves this machine's own release (not its security updates).
 archive() {
@@ -40,7 +49,8 @@ archive() {
             tolower($1) == "uris:" { $1 = ""; uris = $0 }
             tolower($1) == "suites:" { $1 = ""; suites = $0 }
             END { flush() }' "${sources[@]}"
-        cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+        # A machine with deb822 sources alone may have no such file at all.
+        { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
             sed -E 's/\[[^]]*\]//' | awk -v here="$here" '$1 == "deb" && $3 == here { print $2 }'
     } | head -n1
 }
@@ -60,9 +70,14 @@ make_tarball() {
     mirror=$(archive)
     [ -n "$mirror" ] || { echo "minbase_root.sh: no archive of this release in apt's sources" >&2; exit 2; }
     proxy=$(apt_proxy)
-    echo "minbase_root.sh: debootstrap --variant=minbase $codename $mirror (once on this machine)"
-    ${proxy:+env http_proxy="$proxy"} debootstrap --variant=minbase "$codename" "$fresh" "$mirror" \
+    echo "minbase_root.sh: debootstrap --variant=minbase ${foreign[*]} $codename $mirror (once on this machine)"
+    ${proxy:+env http_proxy="$proxy"} debootstrap --variant=minbase "${foreign[@]}" "$codename" "$fresh" "$mirror" \
         >"$fresh.log" 2>&1 || { cat "$fresh.log" >&2; rm -f "$fresh.log"; exit 1; }
+    if [ ${#foreign[@]} -gt 0 ]; then
+        # The new system's own programs unpack and set it up; its mounts go with the namespace.
+        unshare --mount --propagation private chroot "$fresh" /debootstrap/debootstrap --second-stage \
+            >"$fresh.log" 2>&1 || { tail -n 40 "$fresh.log" >&2; rm -f "$fresh.log"; exit 1; }
+    fi
     rm -f "$fresh.log"
     # Whole or not at all: a run cut short leaves no half tarball for the next one.
     tar -C "$fresh" -cf "$tarball.part" .

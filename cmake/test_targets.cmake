@@ -17,11 +17,12 @@ endfunction()
 #                   [ENVIRONMENT <name=value>...] [LABELS <label>...] [NO_RUN])
 # Builds a GoogleTest program with the project's warnings and registers its tests, labelled with
 # the folder's name (ctest -L highscore). NO_RUN leaves the registering to parumona_test_run, for
-# a program whose tests run only under other names.
+# a program whose tests run only under other names. Each program links test_ci_skip, which makes
+# a skipped test fail under CI=true.
 function(parumona_add_test program)
     cmake_parse_arguments(PARSE_ARGV 1 arg "NO_RUN" "" "SOURCES;LINKS;ENVIRONMENT;LABELS")
     add_executable(${program} ${arg_SOURCES})
-    target_link_libraries(${program} PRIVATE ${arg_LINKS})
+    target_link_libraries(${program} PRIVATE ${arg_LINKS} test_ci_skip)
     parumona_strict(${program})
     if(NOT arg_NO_RUN)
         parumona_test_run(${program} ENVIRONMENT ${arg_ENVIRONMENT} LABELS ${arg_LABELS})
@@ -54,9 +55,36 @@ function(parumona_test_run program)
         string(APPEND properties " ENVIRONMENT [==[${arg_ENVIRONMENT}]==]")
     endif()
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${run}_properties.cmake)
+    # Under CI a skipped test fails (test_ci_skip); CTest must not then take its output's
+    # "[  SKIPPED ]" for a skip. CTest's own CI=true decides, as the program's does.
     string(CONCAT settings "if(${run}_tests)\n"
         "    set_tests_properties(\${${run}_tests} PROPERTIES ${properties})\n"
+        "    if(\"\$ENV{CI}\" STREQUAL \"true\")\n"
+        "        set_tests_properties(\${${run}_tests} PROPERTIES SKIP_REGULAR_EXPRESSION \"\")\n"
+        "    endif()\n"
         "endif()\n")
     file(GENERATE OUTPUT ${script} CONTENT "${settings}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
+# parumona_add_script_test(NAME <name> COMMAND <command>... [LABELS <label>...] [TIMEOUT <s>]
+#                          [ENVIRONMENT <name=value>...] [RESOURCE_LOCK <lock>...]
+#                          [FIXTURES_SETUP <fixture>...] [FIXTURES_REQUIRED <fixture>...])
+# Registers a test that a script or a program other than a GoogleTest one runs. Such a test exits
+# 77 to skip, having said why; under CI (PARUMONA_CI) 77 is a failure like any other status.
+function(parumona_add_script_test)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;TIMEOUT"
+        "COMMAND;LABELS;ENVIRONMENT;RESOURCE_LOCK;FIXTURES_SETUP;FIXTURES_REQUIRED")
+    if(NOT arg_NAME OR NOT arg_COMMAND)
+        message(FATAL_ERROR "parumona_add_script_test needs a NAME and a COMMAND")
+    endif()
+    add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND})
+    foreach(property LABELS TIMEOUT ENVIRONMENT RESOURCE_LOCK FIXTURES_SETUP FIXTURES_REQUIRED)
+        if(DEFINED arg_${property})
+            set_property(TEST ${arg_NAME} PROPERTY ${property} ${arg_${property}})
+        endif()
+    endforeach()
+    if(NOT PARUMONA_CI)
+        set_property(TEST ${arg_NAME} PROPERTY SKIP_RETURN_CODE 77)
+    endif()
 endfunction()

@@ -6,7 +6,9 @@
 # window still answers (its picture changes, by itself or after an Enter), and how many windows
 # the program shows (a second one is a message box).
 # It fails when the program ends, a message box appears, the window stops answering, or memory
-# or descriptors grow after the warm-up.
+# or descriptors grow after the warm-up. The warm-up lasts until its time is up and the flood has
+# sent its keys, and the run goes on past DURATION until a report after the warm-up, so that a
+# slow machine makes the run longer, not its verdict different.
 # Usage: tools/key_flood_soak.sh PROGRAM DURATION [--interval S] [--warm-up S] [--seed N]
 #                                [--max-growth KIB]
 #   DURATION: seconds, or a number with s or m ("20s", "10m").
@@ -40,8 +42,12 @@ case $duration in
 *s) seconds=${duration%s} ;;
 *) seconds=$duration ;;
 esac
-# The first quarter of the run, at most a minute, lets caches and the heap settle.
+# The first quarter of the run, at most a minute, and this many keys let caches and the heap settle.
 [ -n "$warm_up" ] || warm_up=$((seconds / 4 < 60 ? seconds / 4 : 60))
+warm_up_keys=100
+# A window that shows no change this long after an Enter has stopped answering: far more than
+# a tick's fall of the column (1.5 s at most) on any machine.
+answer_seconds=30
 [ "$seconds" -gt "$warm_up" ] || { echo "the run must last longer than its warm-up" >&2; exit 2; }
 
 work=$(mktemp -d)
@@ -177,20 +183,23 @@ rss_kib() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$game_pid/st
 descriptors() { ls "/proc/$game_pid/fd" | wc -l; }
 picture() { xwd -silent -id "$wid" 2>/dev/null | md5sum | cut -d' ' -f1; }
 
-# The window answers when an Enter changes its picture within a few seconds, the flood being
-# paused: Enter leaves the title and the game-over screens, and in play the column falls (at
-# least every 1.5 s) or the cascade moves on.
+# The window answers when an Enter changes its picture, the flood being paused (it pauses once
+# its current action is done): Enter leaves the title and the game-over screens, and in play the
+# column falls (at least every 1.5 s) or the cascade moves on.
 answers() {
-    local before now tries result=1
+    local before result=1 asked=$SECONDS
     touch "$work/pause"
-    for tries in $(seq 100); do [ -e "$work/paused" ] && break; sleep 0.05; done
+    until [ -e "$work/paused" ]; do
+        kill -0 "$flood_pid" 2>/dev/null || fail "the key flood ended"
+        sleep 0.05
+    done
     xdotool windowfocus "$wid" 2>/dev/null || true
     before=$(picture)
+    asked=$SECONDS
     xdotool key Return
-    for tries in $(seq 16); do
+    while ((SECONDS - asked < answer_seconds)); do
         sleep 0.25
-        now=$(picture)
-        [ "$now" != "$before" ] && { result=0; break; }
+        [ "$(picture)" != "$before" ] && { result=0; break; }
     done
     rm -f "$work/pause"
     return $result
@@ -202,6 +211,7 @@ base_rss=''
 base_fds=''
 peak_rss=0
 peak_fds=0
+reports_after_warm_up=0
 failures=()
 next=0
 while :; do
@@ -217,22 +227,28 @@ while :; do
     echo "[${elapsed}s] rss ${rss} KiB, descriptors ${fds}, answers ${answered}," \
         "windows ${shown}, keys sent ${sent}"
     [ "$shown" -le 1 ] || failures+=("a message box (${shown} windows) at ${elapsed}s")
-    [ "$answered" = yes ] || failures+=("no answer at ${elapsed}s")
-    if [ "$elapsed" -ge "$warm_up" ]; then
+    # A window that stopped answering does not start again: no need to wait for it once more.
+    [ "$answered" = yes ] || { failures+=("no answer at ${elapsed}s"); break; }
+    if [ -n "$base_rss" ] || { [ "$elapsed" -ge "$warm_up" ] && [ "$sent" -ge "$warm_up_keys" ]; }; then
         if [ -z "$base_rss" ]; then
             base_rss=$rss
             base_fds=$fds
         fi
         ((rss > peak_rss)) && peak_rss=$rss
         ((fds > peak_fds)) && peak_fds=$fds
+        reports_after_warm_up=$((reports_after_warm_up + 1))
     fi
-    [ "$elapsed" -lt "$seconds" ] || break
+    [ "$elapsed" -lt "$seconds" ] || [ "$reports_after_warm_up" -lt 2 ] || break
 done
 kill "$flood_pid" 2>/dev/null || true
 wait "$flood_pid" 2>/dev/null || true
 flood_pid=''
 for modifier in "${modifiers[@]}"; do xdotool keyup "$modifier" 2>/dev/null || true; done
 
+if [ -z "$base_rss" ]; then  # it stopped answering during the warm-up
+    printf 'FAIL: %s\n' "${failures[@]}" >&2
+    exit 1
+fi
 growth=$((peak_rss - base_rss))
 echo "after the warm-up: rss ${base_rss} KiB at first, peak ${peak_rss} KiB (growth ${growth} KiB);" \
     "descriptors ${base_fds} at first, peak ${peak_fds}; keys sent $(cat "$work/sent")"

@@ -37,17 +37,13 @@ Desktop* session(const QString& name, QString& why) {
 
 QString caption() { return QString::fromUtf8("ぱるもな"); }
 
-bool underCi() { return qgetenv("CI") == "true"; }
-
 void OnDesktop::SetUp() {
     QString why;
     desktop_ = session(QString::fromLatin1(GetParam()), why);
     if (desktop_)
         return;
-    if (underCi())
-        FAIL() << GetParam() << " cannot start, and CI asks for it: " << qPrintable(why);
-    else
-        GTEST_SKIP() << GetParam() << " cannot start here: " << qPrintable(why);
+    // Under CI=true the skip fails (tests/support/ci_skip.cpp).
+    GTEST_SKIP() << GetParam() << " cannot start here: " << qPrintable(why);
 }
 
 void OnDesktop::startToTitle(GameRun& game, WindowFacts& facts) {

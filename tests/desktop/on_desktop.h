@@ -21,7 +21,6 @@ inline constexpr std::chrono::milliseconds EndLimit{3000};
 inline constexpr std::chrono::milliseconds SettleLimit{20000};
 
 QString caption();
-bool underCi();
 
 class OnDesktop : public testing::TestWithParam<const char*> {
 protected:

@@ -84,6 +84,10 @@ bool Process::start(const QStringList& argv, const QString& folder, const QStrin
         if (extraFd >= 0)
             fcntl(extraFd, F_SETFD, 0);
         execvpe(argp[0], argp.data(), envp.data());
+        constexpr char notFound[] = ": cannot be run (not found on PATH?)\n";
+        if (streams != Streams::AllClosed && write(1, argp[0], strlen(argp[0])) >= 0 &&
+            write(1, notFound, sizeof notFound - 1) >= 0)
+            _exit(ExecFailed);
         _exit(ExecFailed);
     }
     close(logFd), close(nullFd);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
@@ -85,8 +86,18 @@ TEST_P(KillDuringRecordTest, leavesTheOldOrTheNewTextWholeAndTheNextRecordClears
     for (int kill = 0; kill < Kills; ++kill) {
         ChildProcess child(RECORD_LOOP_PROGRAM, {directory.path().string(), GetParam()});
         ASSERT_EQ(child.readLine(), "ready") << "seed " << seed;
+        // Every other kill waits for a whole record first, so that kills meet records however
+        // the writer's speed has changed since it was timed; the wait then puts the kill
+        // anywhere in a later one.
+        std::vector<std::string> said;
+        if (kill % 2 == 1) {
+            const std::optional<std::string> line = child.readLine();
+            ASSERT_TRUE(line) << "the writer ended before its first record";
+            said.push_back(*line);
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(wait(random)));
-        const std::vector<std::string> said = child.kill();
+        for (const std::string& line : child.kill())
+            said.push_back(line);
         killed.insert(std::to_string(child.pid()));
         for (const std::string& line : said) {
             ASSERT_FALSE(line.starts_with("error")) << line;
@@ -129,7 +140,7 @@ TEST_P(KillDuringRecordTest, leavesTheOldOrTheNewTextWholeAndTheNextRecordClears
               << " records, " << killsWithNewText
               << " kills after a rename that was not yet reported, " << killsLeavingAFile
               << " kills after which a temporary file stood beside score.dat\n";
-    // Kills that never met a record, or named files that never stood beside "score.dat" (the
+    // Records that never happened, or named files that never stood beside "score.dat" (the
     // unnamed ones were not refused), would have shown nothing.
     EXPECT_GT(recorded, first) << "seed " << seed;
     if (std::string_view(GetParam()) == "named") {

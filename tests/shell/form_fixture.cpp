@@ -48,6 +48,11 @@ std::string FormTest::readScoreFile() const {
 
 void FormTest::start() { form = shell::createMainForm(); }
 
+void FormTest::holdClock() {
+    ASSERT_NE(form, nullptr);
+    form->Timer1.stop();
+}
+
 void FormTest::press(int qtKey, Qt::KeyboardModifiers modifiers, bool autoRepeat,
                      quint64 timestamp) {
     QKeyEvent event(QEvent::KeyPress, qtKey, modifiers, QString(), autoRepeat);

@@ -22,6 +22,9 @@ protected:
     std::string readScoreFile() const;
     // Starts the program's window as main does; null after a start-up error.
     void start();
+    // Stops the window's clock, so that no tick comes between a test's steps, however slowly they
+    // run; a test that needs ticks gives them itself.
+    void holdClock();
 
     // Key events go through the application, as the platform sends them.
     void press(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false,

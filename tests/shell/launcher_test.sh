@@ -37,6 +37,16 @@ fail() {
     failures=$((failures + 1))
 }
 
+# A part that cannot run here is skipped, saying why; under CI=true, where every part must run,
+# that fails the test.
+skip_part() {
+    if [ "${CI:-}" = true ]; then
+        fail "cannot be skipped under CI=true: $*"
+    else
+        echo "SKIPPED $*"
+    fi
+}
+
 fresh_home() {
     rm -rf "$home"
     mkdir "$home"
@@ -150,14 +160,14 @@ unmount_last() {
 # The launcher's file on a full disk: nothing is left of it, it says why, the game starts in the
 # home folder, and once there is room again the next launch makes the file.
 if [ -z "${LAUNCHER_TEST_NAMESPACE:-}" ]; then
-    echo "SKIPPED: the full-disk cases and HOME unset as root (they need root and a mount namespace)"
+    skip_part "the full-disk cases and HOME unset as root (they need root and a mount namespace)"
 else
     disk=$work/disk
     for full in blocks inodes; do
         case="a disk without free $full"
         fresh_home
         if ! mount_tmpfs size=8k,nr_inodes=16 "$disk"; then
-            echo "SKIPPED ($case): mounting a tmpfs was refused: $(cat "$work/mount-errors")"
+            skip_part "($case): mounting a tmpfs was refused: $(cat "$work/mount-errors")"
             break
         fi
         mkdir "$disk/parumona"
@@ -209,13 +219,13 @@ if [ -n "${LAUNCHER_TEST_NAMESPACE:-}" ]; then
         unmount_last
     else
         cat "$work/scratch/mount-errors" >>"$work/mount-errors" 2>/dev/null || :
-        echo "SKIPPED ($case): mounting a tmpfs was refused: $(cat "$work/mount-errors")"
+        skip_part "($case): mounting a tmpfs was refused: $(cat "$work/mount-errors")"
     fi
 
     case='HOME unset, as nobody'
     nobody_home=$(getent passwd nobody | cut -d: -f6)
     if [ -z "$nobody_home" ] || [ -e "$nobody_home" ]; then
-        echo "SKIPPED ($case): the user nobody is missing or has a home folder ($nobody_home)"
+        skip_part "($case): the user nobody is missing or has a home folder ($nobody_home)"
     else
         chmod 755 "$work"
         mkdir -m 777 "$work/nobody"

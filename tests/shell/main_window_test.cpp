@@ -13,9 +13,15 @@ namespace {
 
 using shell::Game;
 
+// The window with its clock held: a test gives the ticks it needs itself.
 class MainWindow : public FormTest {
 protected:
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(startWindow());
+        holdClock();
+    }
+
+    void startWindow() {
         FormTest::SetUp();
         writeScoreFile("50\r\nsecond line\r\n");
         start();
@@ -111,7 +117,13 @@ TEST_F(MainWindow, TicksDriveTheColumnAndPresentTheRenderersFrameOnlyInPlay) {
     EXPECT_EQ(Game.PieceX, rules::SpawnColumn);
 }
 
-TEST_F(MainWindow, TheClockRunsByItselfAndAStallGivesOneTick) {
+// The window as it starts, its clock running.
+class MainWindowClock : public MainWindow {
+protected:
+    void SetUp() override { startWindow(); }
+};
+
+TEST_F(MainWindowClock, RunsByItselfAndAStallGivesOneTick) {
     EXPECT_TRUE(form->Timer1.isActive());
     EXPECT_EQ(form->Timer1.interval(), 100);
     EXPECT_EQ(form->Timer1.timerType(), Qt::PreciseTimer);

@@ -17,7 +17,7 @@ protected:
         FormTest::SetUp();
         writeScoreFile("100\r\nkept line\r\n");
         start();
-        ASSERT_NE(form, nullptr);
+        ASSERT_NO_FATAL_FAILURE(holdClock());  // the game ends by the test's keys alone
         press(Qt::Key_Return);
         ASSERT_EQ(Game.Mode, rules::ModePlaying);
         Game.Score = 250;

@@ -24,7 +24,8 @@ protected:
         FormTest::SetUp();
         writeScoreFile("0\r\n");
         start();
-        ASSERT_NE(form, nullptr);
+        // While the test waits for the platform, the frame stays the one it compares with.
+        ASSERT_NO_FATAL_FAILURE(holdClock());
         press(Qt::Key_Return);  // a play frame: tiles and text to the window's edges
         ASSERT_EQ(shell::Game.Mode, rules::ModePlaying);
     }

@@ -145,7 +145,9 @@ QRect OpenboxDesktop::frameOf(xcb_window_t window) {
 
 bool OpenboxDesktop::window(pid_t pid, WindowFacts& facts) {
     const xcb_window_t window = windowOf(pid);
-    if (window == XCB_WINDOW_NONE)
+    // Not before openbox manages it: it has then framed it and said what it may do with it.
+    if (window == XCB_WINDOW_NONE || x11_.cardinals(window, "_NET_FRAME_EXTENTS").empty() ||
+        x11_.cardinals(window, "_NET_WM_ALLOWED_ACTIONS").empty())
         return false;
     facts = {};
     facts.title = QString::fromUtf8(x11_.bytes(window, "_NET_WM_NAME"));

@@ -50,7 +50,6 @@ constexpr KeyRow KeyRows[] = {
     {"Left", rules::KeyLeft, Kind::Play, rules::SpawnColumn - 1},
     {"Right", rules::KeyRight, Kind::Play, rules::SpawnColumn},
     {"Up", rules::KeyUp, Kind::Play, rules::SpawnColumn},
-    {"Down", rules::KeyDown, Kind::Play, rules::SpawnColumn},
     {"0", rules::KeyZero, Kind::Title, 0},
 };
 

@@ -2,10 +2,12 @@
 
 #include <X11/Xlib.h>  // XStringToKeysym alone: xcb has no table of keysym names
 #include <xcb/xtest.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace desktoptest {
 
@@ -182,8 +184,8 @@ QImage X11Connection::image(xcb_window_t window) {
     return picture;
 }
 
-void X11Connection::sendToWindow(xcb_window_t window, const char* type,
-                                 std::vector<uint32_t> data) {
+void X11Connection::send(xcb_window_t window, const char* type, std::vector<uint32_t> data,
+                         xcb_window_t destination, uint32_t mask) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
@@ -191,24 +193,20 @@ void X11Connection::sendToWindow(xcb_window_t window, const char* type,
     event.type = atom(type);
     data.resize(5);
     std::copy(data.begin(), data.end(), event.data.data32);
-    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&event));
+    xcb_send_event(connection_, 0, destination, mask, reinterpret_cast<const char*>(&event));
     sync();
+}
+
+void X11Connection::sendToWindow(xcb_window_t window, const char* type,
+                                 std::vector<uint32_t> data) {
+    send(window, type, std::move(data), window, XCB_EVENT_MASK_NO_EVENT);
 }
 
 void X11Connection::sendToManager(xcb_window_t window, const char* type,
                                   std::vector<uint32_t> data) {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom(type);
-    data.resize(5);
-    std::copy(data.begin(), data.end(), event.data.data32);
-    xcb_send_event(connection_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-    sync();
+    // Requests for the manager go to the root window, as the window-manager hints say.
+    send(window, type, std::move(data), root_,
+         XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
 }
 
 void X11Connection::selectKeyPresses(xcb_window_t window, bool on) {

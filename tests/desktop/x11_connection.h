@@ -57,6 +57,9 @@ public:
     void sync();
 
 private:
+    void send(xcb_window_t window, const char* type, std::vector<uint32_t> data,
+              xcb_window_t destination, uint32_t mask);
+
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
     xcb_screen_t* screen_ = nullptr;

@@ -98,8 +98,9 @@ TEST_P(X11Facts, WhatTheWindowManagerSees) {
 }
 
 // Fullscreen: the client area covers the screen and the frame shows in sharp 3 by 3 blocks in its
-// middle, with black round it; back, the window is where it was, fixed again. Then closed in play
-// by the manager.
+// middle, with black round it; back, the window is where it was (its decoration's corner and its
+// client area: openbox may draw the frame's bottom edge otherwise), fixed again. Then closed in
+// play by the manager.
 TEST_P(X11Facts, FullscreenAndBackThenClosedInPlay) {
     GameRun game(desktop());
     WindowFacts facts;
@@ -108,6 +109,7 @@ TEST_P(X11Facts, FullscreenAndBackThenClosedInPlay) {
     QString why;
     desktop().key(game.pid(), QStringLiteral("Return"));
     ASSERT_TRUE(game.waitFrame(Kind::Play, why)) << qPrintable(why);
+    ASSERT_TRUE(desktop().window(game.pid(), facts));
     const WindowFacts placed = facts;
 
     desktop().fullscreen(game.pid(), true);
@@ -138,11 +140,17 @@ TEST_P(X11Facts, FullscreenAndBackThenClosedInPlay) {
     desktop().fullscreen(game.pid(), false);
     ASSERT_TRUE(waitFor(
         [&] {
-            return desktop().window(game.pid(), facts) && facts.frame == placed.frame &&
+            return desktop().window(game.pid(), facts) &&
+                   facts.frame.topLeft() == placed.frame.topLeft() &&
                    facts.client == placed.client && fixedAtFrameSize(x11(), window);
         },
         SettleLimit))
-        << "after fullscreen the window is at " << facts.client.x() << ", " << facts.client.y();
+        << "after fullscreen the window is at " << facts.client.x() << ", " << facts.client.y()
+        << " (" << facts.client.width() << " by " << facts.client.height() << "), its frame at "
+        << facts.frame.x() << ", " << facts.frame.y() << " (" << facts.frame.width() << " by "
+        << facts.frame.height() << "), not " << placed.frame.x() << ", " << placed.frame.y() << " ("
+        << placed.frame.width() << " by " << placed.frame.height()
+        << "); fixed: " << fixedAtFrameSize(x11(), window);
     EXPECT_FALSE(facts.maximisable) << "after fullscreen openbox offers to maximise the window";
     ASSERT_TRUE(game.waitFrame(Kind::Play, why)) << "play after fullscreen: " << qPrintable(why);
     say(QStringLiteral("ok: X11: out of fullscreen, back in place and fixed at 360 by 360"));

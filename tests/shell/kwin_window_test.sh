@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Starts the game under a headless KWin, as a Plasma desktop starts it from its menu entry
+# Starts the game under a KWin nested in an Xvfb, as a Plasma desktop starts it from its menu entry
 # (through the launcher, no platform forced), and checks: a native Wayland window with the game's
 # app id, tied to its entry; not resizable or maximisable, and KWin's own Maximize shortcut leaves
-# it where it is, at its size; the title frame on screen (where KWin can take screenshots); that
+# it where it is, at its size; the title frame on KWin's screen; that
 # closing it ends it with status 0 within 3 s, 10 times. Then the game forced onto X11
 # (Xwayland): WM_CLASS equal to the entry's StartupWMClass, the entry named in
 # _KDE_NET_WM_DESKTOP_FILE, KWin tying it to the entry, and the title frame in the window.
-# KWin's window facts come from a KWin script, its screenshots from spectacle, and maximising and
+# KWin's window facts come from a KWin script, its screen from the Xvfb's root, and maximising and
 # closing from KWin's global shortcuts; everything runs as an unprivileged user with its own
 # runtime folder and buses (see desktop_session.sh). The screenshots stay in OUTPUT.
 # Usage: kwin_window_test.sh PROGRAM LAUNCHER DESKTOP_ENTRY ASSETS DRIVER FIND_SPRITE OUTPUT
@@ -32,7 +32,7 @@ app_id='net.parumona.Parumona'
 exit_deadline_ms=3000
 closings=10
 
-for tool in kwin_wayland spectacle dbus-daemon dbus-send setpriv xprop xwd xdotool; do
+for tool in kwin_wayland Xvfb dbus-daemon dbus-send setpriv xprop xwd xdotool; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup installs it)"
 done
 
@@ -44,16 +44,28 @@ source "$(dirname "$0")/desktop_session.sh"
 # fail to start at all; a copy carries none, and KWin runs without it.
 cp "$(command -v kwin_wayland)" "$home/bin/kwin_wayland"
 [ -z "${as_user_prefix[*]}" ] || chown "$uid" "$home/bin/kwin_wayland"
-spawn "$home" "$work/kwin.log" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE \
-    "$home/bin/kwin_wayland" --virtual --width 1280 --height 1024 --xwayland --no-lockscreen
+# KWin runs nested in an Xvfb of its own (no window manager there), in one window at the Xvfb's
+# (0, 0): the Xvfb's root window is then KWin's screen, pixel for pixel, whatever KWin composites
+# with. Its virtual screen would need a DRM device for OpenGL, and so for KWin 6's screenshots.
+screen_width=1280 screen_height=1024
+spawn "$home" "$work/xvfb.log" Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" \
+    -nolisten tcp -noreset 3>"$work/xvfb-display"
+pids+=("$spawned_pid")
+wait_for 10 test -s "$work/xvfb-display" || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
+host_display=:$(head -n1 "$work/xvfb-display")
+spawn "$home" "$work/kwin.log" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE DISPLAY="$host_display" \
+    "$home/bin/kwin_wayland" --x11-display "$host_display" --width "$screen_width" \
+    --height "$screen_height" --xwayland --no-lockscreen
 kwin_pid=$spawned_pid
 pids+=("$kwin_pid")
+# Xwayland's socket, beside the Xvfb's own.
+xwayland_socket() { compgen -G "/tmp/.X11-unix/X*" | grep -v "/X${host_display#:}\$" | head -n1; }
 kwin_ready() {
     running "$kwin_pid" || skip "KWin ended at start: $(tail -n 5 "$work/kwin.log")"
-    [ -S "$rt/wayland-0" ] && compgen -G "/tmp/.X11-unix/X*" >/dev/null
+    [ -S "$rt/wayland-0" ] && [ -n "$(xwayland_socket)" ]
 }
-wait_for 60 kwin_ready || skip "KWin did not start: $(tail -n 5 "$work/kwin.log")"
-x_display=:$(basename "$(compgen -G "/tmp/.X11-unix/X*" | head -n1)" | tr -d X)
+wait_for 90 kwin_ready || skip "KWin did not start: $(tail -n 5 "$work/kwin.log")"
+x_display=:$(basename "$(xwayland_socket)" | tr -d X)
 desktop_env=(WAYLAND_DISPLAY=wayland-0 DISPLAY="$x_display" XDG_SESSION_TYPE=wayland
              XDG_CURRENT_DESKTOP=KDE XDG_DATA_DIRS="$home/.local/share:/usr/local/share:/usr/share")
 note "KWin runs as user $("${as_user_prefix[@]}" id -un), Wayland display wayland-0, X11 $x_display"
@@ -84,28 +96,20 @@ game_window() {
 kwin_answers() { drive kwin-script "$home/facts.js"; }
 wait_for 30 kwin_answers || fail "KWin does not run scripts: $(cat "$work/why")"
 
-# KWin takes screenshots in an effect, and it runs effects only when it composites with OpenGL.
-# Its virtual screen gets OpenGL from a DRM device: without one KWin 5 falls back to Mesa's
-# software renderer, KWin 6 to QPainter, from which nothing on the screen can be read back.
 compositing=$(as_user dbus-send --session --print-reply --dest=org.kde.KWin /KWin \
     org.kde.KWin.supportInformation | sed -n 's/^Compositing Type: //p')
-screen_readable() { [ "$compositing" != QPainter ]; }
-if screen_readable; then
-    note "KWin composites with ${compositing:-what it does not say}"
-else
-    note "KWin composites with QPainter here (no DRM device for OpenGL) and runs no effects, so it takes no screenshots: on Wayland the window is checked through KWin's facts alone"
-fi
+note "KWin composites with ${compositing:-what it does not say}, nested in Xvfb $host_display"
 
 # shellcheck source=frame_pixels.sh
 source "$(dirname "$0")/frame_pixels.sh"
 frame_check=${FRAME_CHECK:-$(dirname "$program")/tests/support/frame_check}
 [ -x "$frame_check" ] || fail "no screenshot reader at $frame_check (set FRAME_CHECK)"
 
-# The whole screen into $1 (PNG), through spectacle as the user.
+# The whole screen into $1 (PNG): the Xvfb's root window.
 full_shot() {
-    rm -f "$home/shot.png"
-    as_user spectacle -b -n -f -o "$home/shot.png" >>"$work/spectacle.log" 2>&1 &&
-        [ -s "$home/shot.png" ] && cp "$home/shot.png" "$1"
+    as_user env DISPLAY="$host_display" xwd -root -silent >"$work/screen.xwd" &&
+        [ -s "$work/screen.xwd" ] &&
+        "$frame_check" crop "$work/screen.xwd" 0 0 "$screen_width" "$screen_height" "$1"
 }
 # The client area's top-left corner on the screen, found by the title frame's vase.
 find_frame() {
@@ -117,10 +121,15 @@ find_frame() {
     read -r frame_x frame_y <<<"$found"
     frame_x=$((frame_x - 162)) frame_y=$((frame_y - 162))
 }
-# The screenshot's client area, for frame_check, as $work/shot.
+# The screenshot's client area, for frame_check, as $work/shot: on Wayland from the screen, on
+# X11 the window's own pixels, as Xwayland holds them.
 shoot() {
-    full_shot "$work/screen.png" &&
-        "$frame_check" crop "$work/screen.png" "$frame_x" "$frame_y" 360 360 "$work/shot"
+    if [ -n "${wid:-}" ]; then
+        as_user xwd -silent -id "$wid" >"$work/shot"
+    else
+        full_shot "$work/screen.png" &&
+            "$frame_check" crop "$work/screen.png" "$frame_x" "$frame_y" 360 360 "$work/shot"
+    fi
 }
 
 await_end() {  # until $1 (ms); sets status
@@ -163,29 +172,25 @@ ok "a native Wayland window with app id $k_class, tied to the entry $k_desktop_f
 [ "$k_maximisable $k_resizable" = "false false" ] ||
     fail "KWin may maximise ($k_maximisable) or resize ($k_resizable) the window"
 ok "KWin offers no maximise or resize"
-if screen_readable; then
-    wait_for 30 find_frame || fail "no title frame on the screen: $(cat "$work/why")"
-    cp "$work/screen.png" "$output/title.png"
-    "$frame_check" crop "$work/screen.png" $((frame_x - 30)) $((frame_y - 60)) 420 440 \
-        "$output/title-bar.png"
-    wait_for_frame title_frame "$work/title.rgb" || fail "title frame: $(cat "$work/why")"
-    ok "the title frame on the screen, its client area at ($frame_x, $frame_y)"
-fi
+wait_for 30 find_frame || fail "no title frame on the screen: $(cat "$work/why")"
+cp "$work/screen.png" "$output/title.png"
+"$frame_check" crop "$work/screen.png" $((frame_x - 30)) $((frame_y - 60)) 420 440 \
+    "$output/title-bar.png"
+wait_for_frame title_frame "$work/title.rgb" || fail "title frame: $(cat "$work/why")"
+ok "the title frame on the screen, its client area at ($frame_x, $frame_y)"
 
 # KWin's Maximize shortcut: KWin runs it before it answers the script that follows, as both reach
 # it over the bus in that order; then the frame must still be where it was on the screen.
-place="$k_x $k_y $k_width $k_height" x=${frame_x:-} y=${frame_y:-}
+place="$k_x $k_y $k_width $k_height" x=$frame_x y=$frame_y
 wait_for 30 game_active || fail "the game's window never became active"
 drive shortcut Window Maximize || fail "$(cat "$work/why")"
 game_window || fail "the game's window went away"
 [ "$k_x $k_y $k_width $k_height" = "$place" ] ||
     fail "KWin's Maximize moved or resized the window from $place to $k_x $k_y $k_width $k_height"
-if screen_readable; then
-    find_frame || fail "after Maximize: $(cat "$work/why")"
-    cp "$work/screen.png" "$output/maximize-shortcut.png"
-    [ "$frame_x $frame_y" = "$x $y" ] ||
-        fail "after Maximize the frame is at ($frame_x, $frame_y), not ($x, $y)"
-fi
+find_frame || fail "after Maximize: $(cat "$work/why")"
+cp "$work/screen.png" "$output/maximize-shortcut.png"
+[ "$frame_x $frame_y" = "$x $y" ] ||
+    fail "after Maximize the frame is at ($frame_x, $frame_y), not ($x, $y)"
 ok "KWin's Maximize shortcut: the window stays at ($k_x, $k_y), $k_width by $k_height"
 
 # --- closing, again and again -----------------------------------------------------------------
@@ -215,8 +220,6 @@ desktop_file=$(as_user xprop -id "$wid" _KDE_NET_WM_DESKTOP_FILE)
 [ "$k_maximisable $k_resizable" = "false false" ] ||
     fail "KWin may maximise ($k_maximisable) or resize ($k_resizable) the X11 window"
 ok "X11: WM_CLASS $class as the entry's StartupWMClass; _KDE_NET_WM_DESKTOP_FILE $app_id, and KWin ties it to that entry; not maximisable or resizable"
-# The window's own pixels, as Xwayland holds them, whatever KWin composites with.
-shoot() { as_user xwd -silent -id "$wid" >"$work/shot"; }
 wait_for_frame title_frame "$output/x11-title.xwd" || fail "X11: title frame: $(cat "$work/why")"
 ok "X11: the title frame in the window"
 close_game X11

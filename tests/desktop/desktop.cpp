@@ -1,0 +1,24 @@
+#include "desktop.h"
+
+#include "openbox_desktop.h"
+
+namespace desktoptest {
+
+QString describe(MaximisePath path) {
+    switch (path) {
+    case MaximisePath::Request: return QStringLiteral("a program's maximise request");
+    case MaximisePath::TitleBarDoubleClick:
+        return QStringLiteral("a double click on the title bar");
+    case MaximisePath::MaximiseButton: return QStringLiteral("the title bar's maximise button");
+    case MaximisePath::Shortcut: return QStringLiteral("Super+Up");
+    }
+    return {};
+}
+
+std::unique_ptr<Desktop> makeDesktop(const QString& name) {
+    if (name == u"openbox")
+        return std::make_unique<OpenboxDesktop>();
+    return nullptr;
+}
+
+}  // namespace desktoptest

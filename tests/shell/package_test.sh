@@ -87,6 +87,7 @@ sort >"$out/expected" <<'FILES'
 ./usr/share/icons/hicolor/256x256/apps/net.parumona.Parumona.png
 ./usr/share/icons/hicolor/32x32/apps/net.parumona.Parumona.png
 ./usr/share/icons/hicolor/64x64/apps/net.parumona.Parumona.png
+./usr/share/lintian/overrides/parumona
 ./usr/share/man/man6/parumona-launcher.6.gz
 ./usr/share/man/man6/parumona.6.gz
 ./usr/share/metainfo/net.parumona.Parumona.metainfo.xml

@@ -8,12 +8,14 @@
 #include <charconv>
 #include <utility>
 
+#include "sprite_cells.h"
+
 namespace screen {
 
 namespace {
 
 constexpr QRgb Black = 0xff000000u, White = 0xffffffffu;
-constexpr int Tile = 36;
+constexpr int Tile = CellSide;  // the board's cells, and the panel's, are the strip's images
 
 // The face the game asks for, under its Japanese and its English name, and what stands in for it
 // where the system has neither.
@@ -24,10 +26,15 @@ constexpr std::array StandIns = {"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", 
 constexpr std::array HalfWidthDigitFaces = {"IPAGothic", "VL Gothic", "TakaoGothic",
                                             "Noto Sans Mono CJK JP"};
 constexpr int CharacterHeight = 35;  // pixels, so that the screen's DPI does not matter
+// The letters' bounds are only approximate for smoothed edges; a margin keeps them whole.
+constexpr int InkMargin = 2;
 
 const char* const TitleText = "ぱるもな";  // the title frame's big line
 const char* const Notice = "Enterでスタート";
 const char* const BackToTitle = "0=ﾀｲﾄﾙ";
+// Upper-left corners of the title frame's pieces and of the game-over frame's heading.
+constexpr QPoint TitleAt(113, 72), TitleVaseAt(162, 162), NoticeAt(48, 252),
+    BackToTitleAt(123, 288), HighScoreAt(80, 162), GameOverAt(84, 162);
 
 // Numbers in the panel end at the window's right edge at 18 pixels per character.
 constexpr int NumberRight = 360, NumberPitch = 18;
@@ -36,6 +43,12 @@ constexpr int LevelY = 216, ScoreY = 288;
 // Next box and the falling column's waiting place.
 constexpr int PanelLeft = 288, PanelRight = 324;
 constexpr int NextX = 306, WaitX = 270, ColumnY = 54;
+// The panel's labels stand at its left edge, each a row above what it names; the next box's
+// corners close it at the top and the bottom, its sides fill the rows between.
+constexpr int NextLabelY = 0, LevelLabelY = LevelY - Tile, ScoreLabelY = ScoreY - Tile,
+              ChainLabelY = 324;
+constexpr int NextBoxTop = 36, NextBoxBottom = 144;
+constexpr QPoint NextArrowAt(309, 30);
 
 // The first of names that the system has as a family, or an empty string. The list is what the
 // font database already holds, so looking in it loads no face; asking Qt for a family it lacks
@@ -117,9 +130,9 @@ void FrameRenderer::prepareOtherFrames() {
     highScore_ = layOut(font_, QStringLiteral("HIGH SCORE"));
     gameOver_ = layOut(font_, QStringLiteral("GAME OVER"));
     const QFont digits = numberFont(font_);
-    for (int d = 0; d < 10; ++d)
+    for (int d = 0; d < Digits; ++d)
         numberGlyphs_[static_cast<size_t>(d)] = layOut(digits, QString(QChar(u'0' + d)));
-    numberGlyphs_[10] = layOut(digits, QStringLiteral("-"));
+    numberGlyphs_[MinusGlyph] = layOut(digits, QStringLiteral("-"));
     othersPrepared_ = true;
 }
 
@@ -128,9 +141,9 @@ FrameRenderer::Text FrameRenderer::layOut(const QFont& font, const QString& text
     Text laid;
     laid.width = metrics.horizontalAdvance(text);
     laid.height = metrics.height();
-    // The letters' bounds are only approximate for smoothed edges; a margin keeps them whole.
-    const QRect letters =
-        metrics.boundingRect(text).translated(0, metrics.ascent()).adjusted(-2, -2, 2, 2);
+    const QRect letters = metrics.boundingRect(text)
+                              .translated(0, metrics.ascent())
+                              .adjusted(-InkMargin, -InkMargin, InkMargin, InkMargin);
     const QRect area = letters | QRect(0, 0, laid.width, laid.height);
     laid.inkAt = area.topLeft();
 
@@ -192,7 +205,7 @@ void FrameRenderer::numberOut(QImage& canvas, int y, int32_t value) const {
     (void)error;  // 12 characters hold every int32_t
     const auto count = static_cast<int>(end - digits);
     const auto glyph = [this](char c) -> const Text& {
-        return numberGlyphs_[c == '-' ? 10 : static_cast<size_t>(c - '0')];
+        return numberGlyphs_[static_cast<size_t>(c == '-' ? MinusGlyph : c - '0')];
     };
 
     int width = 0;
@@ -246,10 +259,10 @@ void FrameRenderer::Redraw(const rules::GameState& state, Picture& Image1, Pictu
 }
 
 void FrameRenderer::drawTitleFrame(QImage& canvas) const {
-    TextOut(canvas, 113, 72, title_);
-    imageList1_.Draw(canvas, 162, 162, rules::VaseGreen);
-    TextOut(canvas, 48, 252, notice_);
-    TextOut(canvas, 123, 288, backToTitle_);
+    TextOut(canvas, TitleAt.x(), TitleAt.y(), title_);
+    imageList1_.Draw(canvas, TitleVaseAt.x(), TitleVaseAt.y(), rules::VaseGreen);
+    TextOut(canvas, NoticeAt.x(), NoticeAt.y(), notice_);
+    TextOut(canvas, BackToTitleAt.x(), BackToTitleAt.y(), backToTitle_);
 }
 
 void FrameRenderer::drawPlayFrame(const rules::GameState& state, QImage& canvas) const {
@@ -260,35 +273,35 @@ void FrameRenderer::drawPlayFrame(const rules::GameState& state, QImage& canvas)
     numberOut(canvas, LevelY, state.Level);
     numberOut(canvas, ScoreY, state.Score);
 
-    imageList2_.Draw(canvas, PanelLeft, 0, 0);    // NEXT
-    imageList2_.Draw(canvas, PanelLeft, 180, 1);  // LV
-    imageList2_.Draw(canvas, PanelLeft, 252, 2);  // SCORE
+    imageList2_.Draw(canvas, PanelLeft, NextLabelY, LabelNext);
+    imageList2_.Draw(canvas, PanelLeft, LevelLabelY, LabelLevel);
+    imageList2_.Draw(canvas, PanelLeft, ScoreLabelY, LabelScore);
 
-    imageList1_.Draw(canvas, PanelLeft, 36, 9);
-    imageList1_.Draw(canvas, PanelRight, 36, 10);
-    imageList1_.Draw(canvas, PanelLeft, 72, rules::WallSide);
-    imageList1_.Draw(canvas, PanelRight, 72, rules::WallSide);
-    imageList1_.Draw(canvas, PanelLeft, 108, rules::WallSide);
-    imageList1_.Draw(canvas, PanelRight, 108, rules::WallSide);
-    imageList1_.Draw(canvas, PanelLeft, 144, rules::WallFloorLeft);
-    imageList1_.Draw(canvas, PanelRight, 144, rules::WallFloorRight);
-    imageList1_.Draw(canvas, 309, 30, 11);  // the arrow into the next box
+    imageList1_.Draw(canvas, PanelLeft, NextBoxTop, NextBoxTopLeft);
+    imageList1_.Draw(canvas, PanelRight, NextBoxTop, NextBoxTopRight);
+    for (int sideY = NextBoxTop + Tile; sideY < NextBoxBottom; sideY += Tile) {
+        imageList1_.Draw(canvas, PanelLeft, sideY, rules::WallSide);
+        imageList1_.Draw(canvas, PanelRight, sideY, rules::WallSide);
+    }
+    imageList1_.Draw(canvas, PanelLeft, NextBoxBottom, rules::WallFloorLeft);
+    imageList1_.Draw(canvas, PanelRight, NextBoxBottom, rules::WallFloorRight);
+    imageList1_.Draw(canvas, NextArrowAt.x(), NextArrowAt.y(), NextArrow);
 
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < rules::PieceLength; ++k)
         imageList1_.Draw(canvas, NextX, ColumnY + Tile * k, state.NextPiece[k]);
 
     // From here on the brush is white.
     const bool cascading = state.CascadePhase != rules::CascadeNone || state.Clearing != 0;
     const int x = cascading ? WaitX : Tile * state.PieceX;
     const int y = cascading ? ColumnY : Tile * state.PieceY;
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < rules::PieceLength; ++k)
         imageList1_.Draw(canvas, x, y + Tile * k, state.Piece[k]);
-    FrameRect(canvas, QRect(x, y, Tile, 3 * Tile), White);
+    FrameRect(canvas, QRect(x, y, Tile, rules::PieceLength * Tile), White);
 
-    if (state.Chain > 1)
-        imageList2_.Draw(canvas, PanelLeft, 324, 3);  // chain lit
-    if (state.Chain == 1)
-        imageList2_.Draw(canvas, PanelLeft, 324, 4);  // chain unlit
+    if (state.Chain > rules::LandingChain)
+        imageList2_.Draw(canvas, PanelLeft, ChainLabelY, LabelChainLit);
+    if (state.Chain == rules::LandingChain)
+        imageList2_.Draw(canvas, PanelLeft, ChainLabelY, LabelChainUnlit);
 }
 
 void FrameRenderer::drawGameOverFrame(const rules::GameState& state, QImage& canvas) const {
@@ -297,9 +310,9 @@ void FrameRenderer::drawGameOverFrame(const rules::GameState& state, QImage& can
     if (recordBestScore_)
         recordBestScore_();
     if (state.Score > state.BestAtStart)
-        TextOut(canvas, 80, 162, highScore_);
+        TextOut(canvas, HighScoreAt.x(), HighScoreAt.y(), highScore_);
     else
-        TextOut(canvas, 84, 162, gameOver_);
+        TextOut(canvas, GameOverAt.x(), GameOverAt.y(), gameOver_);
 }
 
 }  // namespace screen

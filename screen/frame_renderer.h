@@ -59,7 +59,8 @@ private:
     Text title_, notice_, backToTitle_;
     bool othersPrepared_ = false;  // what prepareOtherFrames lays out:
     Text highScore_, gameOver_;
-    std::array<Text, 11> numberGlyphs_;  // "0" to "9", then "-"
+    static constexpr int Digits = 10, MinusGlyph = Digits;
+    std::array<Text, Digits + 1> numberGlyphs_;  // "0" to "9", then "-"
 };
 
 }  // namespace screen

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "game_error.h"
+#include "sprite_cells.h"
 
 // The pictures live in the screen library's resources; a static library's resources have to be
 // registered by name before first use.
@@ -24,6 +25,12 @@ namespace screen {
 namespace {
 
 constexpr int PerRow = 4;  // images per row of a sheet
+constexpr int IconSide = 32;
+
+// The sheet that holds count images of width by height, PerRow to a row.
+constexpr QSize sheetSize(int width, int height, int count) {
+    return {PerRow * width, (count + PerRow - 1) / PerRow * height};
+}
 
 bool isOpaque(QRgb pixel) { return qAlpha(pixel) != 0; }
 
@@ -130,13 +137,16 @@ QImage loadBuiltIn(const char* name, QSize size) {
 }  // namespace
 
 SpriteStrip loadImageList1() {
-    return SpriteStrip(loadBuiltIn("imagelist1.png", QSize(144, 144)), 36, 36, 13);
+    return SpriteStrip(loadBuiltIn("imagelist1.png", sheetSize(CellSide, CellSide, CellCount)),
+                       CellSide, CellSide, CellCount);
 }
 
 SpriteStrip loadImageList2() {
-    return SpriteStrip(loadBuiltIn("imagelist2.png", QSize(288, 72)), 72, 36, 5);
+    return SpriteStrip(
+        loadBuiltIn("imagelist2.png", sheetSize(LabelWidth, LabelHeight, LabelCount)), LabelWidth,
+        LabelHeight, LabelCount);
 }
 
-QImage loadWindowIcon() { return loadBuiltIn("icon.png", QSize(32, 32)); }
+QImage loadWindowIcon() { return loadBuiltIn("icon.png", QSize(IconSide, IconSide)); }
 
 }  // namespace screen

@@ -91,7 +91,7 @@ TForm1::~TForm1() {
 
 void TForm1::FormCreate() noexcept {
     guarded([this] {
-        PresentRect = QRect(0, 0, ClientSize, 396);
+        PresentRect = QRect(0, 0, ClientSize, PresentHeight);
         renderer_.Redraw(Game, Image1, Image2, PresentRect);
     });
 }

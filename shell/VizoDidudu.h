@@ -27,6 +27,8 @@ extern TForm1* Form1;  // set when construction starts, null again if it fails
 
 inline constexpr int TimerInterval = 100;  // ms
 inline constexpr int ClientSize = 360;
+// PresentRect's height: a row of cells more than the pictures hold, whose rows copy nothing.
+inline constexpr int PresentHeight = 396;
 inline constexpr int WindowLeft = 275, WindowTop = 151;  // outer top-left corner
 
 class TForm1 : public QWidget {

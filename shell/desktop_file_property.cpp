@@ -17,6 +17,8 @@ namespace shell {
 #if PARUMONA_HAS_XCB
 namespace {
 
+constexpr uint8_t ByteItems = 8;  // the property's format: a string of 8-bit items
+
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
@@ -45,13 +47,14 @@ void setDesktopFileProperty(QWidget& window) {
     const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
     if (property == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
         return;
-    // A Qt that sets the property itself knows best what it should say.
+    // A Qt that sets the property itself knows best what it should say. Asked for none of its
+    // value, the server still says whether the property is there.
     const ReplyPtr<xcb_get_property_reply_t> present(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, native, property, XCB_ATOM_ANY, 0, 0),
         nullptr));
     if (present && present->type != XCB_ATOM_NONE)
         return;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, native, property, utf8, 8,
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, native, property, utf8, ByteItems,
                         static_cast<uint32_t>(id.size()), id.constData());
     xcb_flush(connection);
 }

@@ -1,7 +1,7 @@
 // On X11 the window names the application's desktop entry in _KDE_NET_WM_DESKTOP_FILE, as a
-// UTF-8 string, unless the window carries the property already; without a desktop file name it
-// sets none. Run on the xcb platform against an X server of the test's own (on_xvfb.sh), and
-// read back from that server.
+// UTF-8 string, unless the window carries the property already (Debian 13's Qt sets it itself);
+// without a desktop file name it sets none. Run on the xcb platform against an X server of the
+// test's own (on_xvfb.sh), and read back from that server.
 #include <gtest/gtest.h>
 
 #include <QtGui/qguiapplication_platform.h>
@@ -80,6 +80,10 @@ protected:
                             static_cast<size_t>(xcb_get_property_value_length(reply.get())))};
     }
 
+    void clear(const QWidget& window) const {
+        xcb_delete_property(connection, static_cast<xcb_window_t>(window.winId()), atom(Property));
+    }
+
     void write(const QWidget& window, const std::string& text) const {
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
                             static_cast<xcb_window_t>(window.winId()), atom(Property),
@@ -97,7 +101,7 @@ protected:
 struct PropertyRow {
     const char* what;
     const char* desktopFileName;
-    const char* present;  // what the window carries before, or null for nothing
+    const char* present;  // what the window carries before, or null for nothing at all
     Value expected;
 };
 
@@ -116,8 +120,12 @@ TEST_F(DesktopFileProperty, NamesTheEntryOnlyWhereNothingElseDid) {
         QGuiApplication::setDesktopFileName(QString::fromUtf8(row.desktopFileName));
         QWidget window;
         (void)window.winId();  // the native window, as before the first show
+        // A Qt that sets the property itself has done so by now; what it wrote is cleared, so
+        // that what is judged is the function's own doing.
         if (row.present)
             write(window, row.present);
+        else
+            clear(window);
 
         shell::setDesktopFileProperty(window);
 

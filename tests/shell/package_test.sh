@@ -130,8 +130,8 @@ cp "$out/first/parumona_${version}_$arch.build" "$out/judged/build.log"
 # (-fcf-protection) and arm64's (-mbranch-protection); each build is held to its own. On amd64
 # the program keeps the IBT mark only when every linked input has it, and neither release's C
 # library's start files do (Debian's C library is built without it): then the build log's
-# linker report must name those alone, never an object or library of the build's own, and the
-# one check is left out.
+# linker report must name only the system's files (those, and GoogleTest's libraries in the test
+# programs), never an object or library of the build's own, and the one check is left out.
 unasked=()
 case $arch in
 amd64) unasked+=(--nobranchprotection) ;;

@@ -35,36 +35,24 @@ echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/parumona-unsafe-io"
 inside=$(
     cat <<'INSIDE'
 set -euo pipefail
-root=$1 io=$2 archives=$3 script=$4
-shift 4
+here=$1 root=$2 io=$3 archives=$4 script=$5
+shift 5
 mount --rbind "$root" "$root"
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
 mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
 mount --bind "$root/dev/pts/ptmx" "$root/dev/ptmx"
 mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
-# The kept packages lie under the system's own apt cache, which takes what it downloads: no other
-# run's apt, on this machine at the same time, ever finds the kept folder locked.
-new=$root/var/lib/parumona-apt
-if [ -n "$archives" ]; then
-    mkdir -p "$new/upper" "$new/work"
-    mount -t overlay overlay -o "lowerdir=$archives,upperdir=$new/upper,workdir=$new/work" \
-        "$root/var/cache/apt/archives"
-fi
+source "$here/kept_packages.sh"
+[ -z "$archives" ] || mount_kept_packages "$root" "$archives"
 mkdir -p "$root/srv/io"
 mount --bind "$io" "$root/srv/io"
 status=0
 chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb DEBIAN_FRONTEND=noninteractive \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin bash -c "$script" script "$@" ||
     status=$?
-# What was downloaded joins the kept packages, each whole or not at all.
-if [ -n "$archives" ] && [ -w "$archives" ]; then
-    for deb in "$new"/upper/*.deb; do
-        [ -f "$deb" ] && [ ! -e "$archives/${deb##*/}" ] || continue
-        cp "$deb" "$archives/.${deb##*/}.part" && mv "$archives/.${deb##*/}.part" "$archives/${deb##*/}" || true
-    done
-fi
+[ -z "$archives" ] || keep_downloaded_packages "$root" "$archives"
 exit $status
 INSIDE
 )
-unshare --mount --propagation private bash -c "$inside" inside "$root" "$io" "$archives" "$script" "$@"
+unshare --mount --propagation private bash -c "$inside" inside "$here" "$root" "$io" "$archives" "$script" "$@"

@@ -37,7 +37,8 @@ mount --bind /dev "$root/dev"
 mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
 mount --bind "$root/dev/pts/ptmx" "$root/dev/ptmx"
 mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
-mount --bind "$cache/apt-$codename" "$root/var/cache/apt/archives"
+source scripts/kept_packages.sh
+mount_kept_packages "$root" "$cache/apt-$codename"
 mkdir -p "$root/var/cache/parumona"
 mount --bind -o ro "$cache" "$root/var/cache/parumona"  # the pristine tarballs, for the package test
 in_root() {
@@ -46,7 +47,10 @@ in_root() {
 }
 in_root DEBIAN_FRONTEND=noninteractive apt-get update -qq
 in_root DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends git ca-certificates sudo >/dev/null
-in_root bash -c 'cd /root/parumona && exec "$@"' run "$@"
+status=0
+in_root bash -c 'cd /root/parumona && exec "$@"' run "$@" || status=$?
+keep_downloaded_packages "$root" "$cache/apt-$codename"
+exit $status
 INSIDE
 )
 unshare --mount --propagation private bash -c "$inside" inside "$root" "$cache" "$codename" "$@"

@@ -50,9 +50,10 @@ note "a fresh arm64 $codename system"
 cp "$deb" "$root/tmp/"
 # dpkg runs under qemu here: a system thrown away after the test needs no sync after every file.
 echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/parumona-unsafe-io"
-# The packages downloaded for the arm64 systems of a release are kept for the next one.
+# The packages downloaded for the arm64 systems of a release are kept for the next one, where the
+# cache may be written (not inside a fresh system of run_in_release.sh, whose cache is read-only).
 archives=${PARUMONA_ROOT_CACHE:-/var/cache/parumona}/apt-$codename-arm64
-mkdir -p "$archives"
+mkdir -p "$archives" 2>/dev/null || archives=''
 
 start_xvfb 800x600x24
 
@@ -61,13 +62,14 @@ start_xvfb 800x600x24
 inside=$(
     cat <<'INSIDE'
 set -euo pipefail
-root=$1 deb=$2 display=$3 archives=$4
+root=$1 deb=$2 display=$3 archives=$4 project=$5
 mount --rbind "$root" "$root"
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
 mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-mount --bind "$archives" "$root/var/cache/apt/archives"
+source "$project/scripts/kept_packages.sh"
+[ -z "$archives" ] || mount_kept_packages "$root" "$archives"
 in_root() {
     chroot "$root" /usr/bin/env -i LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
@@ -76,6 +78,7 @@ in_root apt-get update -qq
 # What it depends on, and nothing it only recommends: dpkg is slow under emulation.
 in_root apt-get install -y -qq --no-install-recommends "/tmp/$deb" >/dev/null
 echo "installed: $(in_root dpkg-query -W -f='${Package} ${Version} ${Architecture}' parumona)"
+[ -z "$archives" ] || keep_downloaded_packages "$root" "$archives"
 entry=/usr/share/applications/net.parumona.Parumona.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$root$entry" | head -n1)
 # Field codes go, as a desktop does before it runs the line; the line has no quoting.
@@ -94,7 +97,7 @@ INSIDE
 )
 note "apt-get install ./$(basename "$deb")"
 unshare --mount --propagation private --pid --fork --kill-child bash -c "$inside" inside "$root" \
-    "$(basename "$deb")" "$display" "$archives" >"$work/inside.log" 2>&1 &
+    "$(basename "$deb")" "$display" "$archives" "$project" >"$work/inside.log" 2>&1 &
 inside_pid=$!
 
 windows_named() { xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null || true; }

@@ -128,17 +128,28 @@ dpkg-deb -x "$deb" "$out/judged/root"
 cp "$out/first/parumona_${version}_$arch.build" "$out/judged/build.log"
 # hardening-check asks every program for both architectures' control-flow protection: amd64's
 # (-fcf-protection) and arm64's (-mbranch-protection); each build is held to its own. On amd64
-# neither release's program keeps the IBT mark that hardening-check looks for, although the build
-# asks for it (Debian 12's C library's start files carry none, so the linker drops it; Debian 13's
-# program lacks it too, for a reason not yet found): its notes are shown below instead.
+# the program keeps the IBT mark only when every linked input has it, and neither release's C
+# library's start files do (Debian's C library is built without it): then the build log's
+# linker report must name only the system's files (those, and GoogleTest's libraries in the test
+# programs), never an object or library of the build's own, and the one check is left out.
 unasked=()
 case $arch in
-amd64) unasked+=(--nobranchprotection --nocfprotection) ;;
+amd64) unasked+=(--nobranchprotection) ;;
 arm64) unasked+=(--nocfprotection) ;;
 esac
-[ "$PARUMONA_DEBIAN" != 12 ] || unasked=(--nobranchprotection --nocfprotection)
+[ "$PARUMONA_DEBIAN" != 12 ] || unasked=(--nobranchprotection)
 echo "--- the program's property notes"
 readelf -n "$out/judged/root/usr/games/parumona" | grep -A3 'GNU_PROPERTY\|Properties' || echo "(none)"
+if [ "$arch" = amd64 ] && ! readelf -n "$out/judged/root/usr/games/parumona" | grep -q 'x86 feature:.*IBT'; then
+    unmarked=$(sed -n 's/^.*ld[^:]*: \([^ :]*\): warning: missing IBT.*$/\1/p' "$out/judged/build.log" | sort -u)
+    [ -n "$unmarked" ] ||
+        fail "the program has no IBT mark and the build log names no input without it (is -z cet-report lost?)"
+    echo "--- the linked inputs without the IBT mark, as the linker names them"
+    echo "$unmarked"
+    own=$(grep -v '^/usr/lib/' <<<"$unmarked" || true)
+    [ -z "$own" ] || fail "inputs of the build's own lack the control-flow mark: $own"
+    unasked+=(--nocfprotection)
+fi
 judge_status=0
 scripts/fresh_root.sh trixie "$out" '
     set -u

@@ -1,5 +1,6 @@
 // The scenarios every desktop runs: the title frame, keys judged by the rules, no maximise by any
 // way the desktop offers, and closings that end with status 0.
+#include <sched.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <vector>
@@ -224,13 +225,34 @@ QString describe(Way way) {
     return {};
 }
 
+// Starts the game on one CPU, the last this test may use: its threads then take turns as on a
+// busy machine, and a race between them at exit shows far more often. The test's own thread
+// keeps to that CPU only while it forks.
+bool startOnOneCpu(GameRun& game, GameRun::Folder folder, const QStringList& extra, QString& why) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return game.start(why, QByteArrayLiteral("0\r\n"), folder, extra);
+    int last = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            last = cpu;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(last, &one);
+    sched_setaffinity(0, sizeof one, &one);
+    const bool started = game.start(why, QByteArrayLiteral("0\r\n"), folder, extra);
+    sched_setaffinity(0, sizeof allowed, &allowed);
+    return started;
+}
+
 // One start and one way out; false with the reason when it did not end with status 0 in time.
 bool endOnce(Desktop& desktop, Way way, const QStringList& extra, std::chrono::milliseconds& took,
              QString& why) {
     GameRun game(desktop);
     const auto folder =
         way == Way::Box ? GameRun::Folder::WithoutScore : GameRun::Folder::WithScore;
-    if (!game.start(why, QByteArrayLiteral("0\r\n"), folder, extra))
+    if (!startOnOneCpu(game, folder, extra, why))
         return false;
     WindowFacts facts;
     if (!game.waitWindow(facts)) {
@@ -344,8 +366,8 @@ TEST_P(Closing, EveryWayEndsWithStatusZero) {
 using SlowedClosing = OnDesktop;
 
 TEST_P(SlowedClosing, EndsWithStatusZero) {
-    const QString library = qEnvironmentVariable("PARUMONA_WAKE_DELAY");
-    ASSERT_FALSE(library.isEmpty()) << "PARUMONA_WAKE_DELAY names no library";
+    const QString library = qEnvironmentVariable("PARUMONA_WAKE_DELAY_LIBRARY");
+    ASSERT_FALSE(library.isEmpty()) << "PARUMONA_WAKE_DELAY_LIBRARY names no library";
     QTemporaryDir busFolder;
     Process bus;
     QString busAddress;

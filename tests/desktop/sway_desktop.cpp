@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <algorithm>
 #include <cstring>
 
@@ -91,6 +92,11 @@ bool SwayDesktop::start(QString& why) {
             "unprivileged user");
         return false;
     }
+    for (const char* tool : {"sway", "wtype", "grim"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+            why = QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(tool);
+            return false;
+        }
     // A runtime folder of its own (QTemporaryDir makes it 0700): its sockets are the test's.
     runtime_ = folder_.filePath(QStringLiteral("runtime"));
     if (!folder_.isValid() || !QDir().mkdir(runtime_) ||

@@ -184,14 +184,14 @@ drive() {
 if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "$compositor" = sway ]; then
     cp "$PARUMONA_CONTROL_WINDOW" "$home/bin/control_window"
     cp "$FRAME_CHECK" "$home/bin/frame_check"
-    cp "$PARUMONA_WAKE_DELAY" "$home/bin/wake_delay.so"
+    cp "$PARUMONA_WAKE_DELAY_LIBRARY" "$home/bin/wake_delay.so"
     cp "$entry" "$home/entry.desktop"
     cp -r "$PARUMONA_ASSETS" "$home/assets"
     [ -z "${as_user_prefix[*]}" ] || chown -R "$uid:$(id -g "$user")" "$home"
     tested=0
     (cd "$home" && as_user CI="${CI:-}" PARUMONA_EXIT_STARTS="${PARUMONA_EXIT_STARTS:-}" \
         PARUMONA_GAME="$home/bin/parumona" PARUMONA_CONTROL_WINDOW="$home/bin/control_window" \
-        FRAME_CHECK="$home/bin/frame_check" PARUMONA_WAKE_DELAY="$home/bin/wake_delay.so" \
+        FRAME_CHECK="$home/bin/frame_check" PARUMONA_WAKE_DELAY_LIBRARY="$home/bin/wake_delay.so" \
         PARUMONA_ASSETS="$home/assets" PARUMONA_DESKTOP_ENTRY="$home/entry.desktop" \
         "$home/bin/desktop_driver" "${@:3}") || tested=$?
     exit "$tested"

@@ -9,13 +9,13 @@
 # The caller sets program, launcher, entry, driver, output and compositor (its name, for messages),
 # defines skip, and sources test_steps.sh first.
 
-# Run as a program, "desktop_session.sh sway DESKTOP_TEST ARGUMENTS...", it runs the desktop
-# tests of sway (which start sway themselves) as the unprivileged user, since sway refuses root;
-# as any other user it runs them at once. The tests find what they run through PARUMONA_GAME and
+# Run as a program, "desktop_session.sh sway OUTPUT DESKTOP_TEST ARGUMENTS...", it runs the
+# desktop tests of sway (which start sway themselves) as the unprivileged user, since sway refuses
+# root, keeping the session's logs in OUTPUT; as any other user it runs them at once. The tests find what they run through PARUMONA_GAME and
 # the other names that tests/desktop/CMakeLists.txt sets.
 if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = sway ]; then
     set -euo pipefail
-    [ "$(id -u)" -eq 0 ] || exec "${@:2}"
+    [ "$(id -u)" -eq 0 ] || exec "${@:3}"
     # shellcheck source=test_steps.sh
     source "$(dirname "$0")/test_steps.sh"
     skip() {
@@ -27,8 +27,8 @@ if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = sway ]; then
     program=$PARUMONA_GAME
     launcher=$(dirname "$0")/../../shell/parumona-launcher
     entry=$PARUMONA_DESKTOP_ENTRY
-    driver=$2
-    output=${PARUMONA_SESSION_OUTPUT:-$PWD/sway_session}
+    output=$2
+    driver=$3
 fi
 
 # --- a mount namespace of its own -------------------------------------------------------------
@@ -193,6 +193,6 @@ if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "$compositor" = sway ]; then
         PARUMONA_GAME="$home/bin/parumona" PARUMONA_CONTROL_WINDOW="$home/bin/control_window" \
         FRAME_CHECK="$home/bin/frame_check" PARUMONA_WAKE_DELAY_LIBRARY="$home/bin/wake_delay.so" \
         PARUMONA_ASSETS="$home/assets" PARUMONA_DESKTOP_ENTRY="$home/entry.desktop" \
-        "$home/bin/desktop_driver" "${@:3}") || tested=$?
+        "$home/bin/desktop_driver" "${@:4}") || tested=$?
     exit "$tested"
 fi

@@ -31,6 +31,7 @@ const QString KeyboardMs = QStringLiteral("36000000");
 const QString Config = QStringLiteral(
     "xwayland disable\n"
     "output * resolution %1x%2 position 0 0 scale 1\n"
+    "output * bg #000000 solid_color\n"
     "default_border none\n"
     "default_floating_border none\n");
 

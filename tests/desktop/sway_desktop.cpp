@@ -28,6 +28,8 @@ const QString HoldMs = QStringLiteral("3000");
 // Long enough for any test: the seat's keyboard lives as long as sway does.
 const QString KeyboardMs = QStringLiteral("36000000");
 
+// Black behind the windows: around a window that keeps its size in a larger place, the tests read
+// the frame against it.
 const QString Config = QStringLiteral(
     "xwayland disable\n"
     "output * resolution %1x%2 position 0 0 scale 1\n"

@@ -105,7 +105,8 @@ TEST_P(SwayWindow, FloatsAtItsFixedSizeWhereAResizableOneIsTiled) {
             .arg(facts.client.height()));
     control.terminate();
 
-    // Made larger than asked for, the window shows the frame centred, with black around.
+    // Made larger than asked for, the window keeps its fixed size and sway centres it in the
+    // place it was given, on the output's black: the frame shows whole and unstretched.
     const QString resize = QStringLiteral("[pid=%1] resize set %2 %2").arg(game.pid());
     ASSERT_EQ(sway().command(resize.arg(ResizedSide)), QString());
     ASSERT_TRUE(waitFor(

@@ -87,7 +87,7 @@ TEST_P(ClosedStreams, LeaveTheGameAndItsRecordWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, ClosedStreams, testing::Values("openbox"), desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, ClosedStreams, testing::Values("openbox", "sway"), desktopName);
 
 }  // namespace
 }  // namespace desktoptest

@@ -1,6 +1,7 @@
 #include "desktop.h"
 
 #include "openbox_desktop.h"
+#include "sway_desktop.h"
 
 namespace desktoptest {
 
@@ -18,6 +19,8 @@ QString describe(MaximisePath path) {
 std::unique_ptr<Desktop> makeDesktop(const QString& name) {
     if (name == u"openbox")
         return std::make_unique<OpenboxDesktop>();
+    if (name == u"sway")
+        return std::make_unique<SwayDesktop>();
     return nullptr;
 }
 

@@ -15,8 +15,9 @@
 namespace desktoptest {
 
 inline constexpr int FrameSide = screen::PictureSize;
-// A close or an OK ends the game within this, or it hangs.
-inline constexpr std::chrono::milliseconds EndLimit{3000};
+// A close or an OK ends the game within this, or it hangs: a bound for a hang on a busy machine,
+// not a verdict on speed.
+inline constexpr std::chrono::milliseconds EndLimit{30000};
 // What a desktop takes at most to do what it is asked, or it will not.
 inline constexpr std::chrono::milliseconds SettleLimit{20000};
 

@@ -1,5 +1,6 @@
 // The scenarios every desktop runs: the title frame, keys judged by the rules, no maximise by any
 // way the desktop offers, and closings that end with status 0.
+#include <sched.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <vector>
@@ -224,13 +225,34 @@ QString describe(Way way) {
     return {};
 }
 
+// Starts the game on one CPU, the last this test may use: its threads then take turns as on a
+// busy machine, and a race between them at exit shows far more often. The test's own thread
+// keeps to that CPU only while it forks.
+bool startOnOneCpu(GameRun& game, GameRun::Folder folder, const QStringList& extra, QString& why) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return game.start(why, QByteArrayLiteral("0\r\n"), folder, extra);
+    int last = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            last = cpu;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(last, &one);
+    sched_setaffinity(0, sizeof one, &one);
+    const bool started = game.start(why, QByteArrayLiteral("0\r\n"), folder, extra);
+    sched_setaffinity(0, sizeof allowed, &allowed);
+    return started;
+}
+
 // One start and one way out; false with the reason when it did not end with status 0 in time.
 bool endOnce(Desktop& desktop, Way way, const QStringList& extra, std::chrono::milliseconds& took,
              QString& why) {
     GameRun game(desktop);
     const auto folder =
         way == Way::Box ? GameRun::Folder::WithoutScore : GameRun::Folder::WithScore;
-    if (!game.start(why, QByteArrayLiteral("0\r\n"), folder, extra))
+    if (!startOnOneCpu(game, folder, extra, why))
         return false;
     WindowFacts facts;
     if (!game.waitWindow(facts)) {
@@ -270,40 +292,39 @@ int startsOfEachWay() {
     return given && starts > 0 ? starts : 30;
 }
 
-TEST_P(Closing, EveryWayEndsWithStatusZero) {
-    const bool many = QString::fromLatin1(GetParam()) == u"openbox";
-    const int starts = many ? startsOfEachWay() : Closings;
-    const std::vector<Way> ways = many
-                                      ? std::vector<Way>{Way::Title, Way::Play, Way::Zero, Way::Box}
-                                      : std::vector<Way>{Way::Title};
-    QTemporaryDir busFolder;
-    Process bus;
-    QString busAddress;
-    if (many) {
-        busAddress = QStringLiteral("unix:path=") + busFolder.filePath(QStringLiteral("bus"));
-        QString why;
-        ASSERT_TRUE(bus.start(
-            {QStringLiteral("dbus-daemon"), QStringLiteral("--session"), QStringLiteral("--nofork"),
-             QStringLiteral("--nopidfile"), QStringLiteral("--address=") + busAddress},
-            busFolder.path(), {}, Process::Streams::Logged,
-            busFolder.filePath(QStringLiteral("bus.log")), why))
-            << qPrintable(why);
-        ASSERT_TRUE(waitFor(
-            [&] { return QFile::exists(busFolder.filePath(QStringLiteral("bus"))); }, SettleLimit))
-            << "dbus-daemon did not start";
-    }
+// A session bus of the test's own, at address.
+void startBus(Process& bus, const QTemporaryDir& folder, QString& address) {
+    address = QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("bus"));
+    QString why;
+    ASSERT_TRUE(bus.start(
+        {QStringLiteral("dbus-daemon"), QStringLiteral("--session"), QStringLiteral("--nofork"),
+         QStringLiteral("--nopidfile"), QStringLiteral("--address=") + address},
+        folder.path(), {}, Process::Streams::Logged, folder.filePath(QStringLiteral("bus.log")),
+        why))
+        << qPrintable(why);
+    ASSERT_TRUE(
+        waitFor([&] { return QFile::exists(folder.filePath(QStringLiteral("bus"))); }, SettleLimit))
+        << "dbus-daemon did not start";
+}
+
+// Each way out, starts times; every other run with the session bus at busAddress, if there is one.
+// The game alone gets gameEnvironment; what says how it went begins with label.
+void endEachWay(Desktop& desktop, const std::vector<Way>& ways, int starts,
+                const QString& busAddress, const QStringList& gameEnvironment,
+                const QString& label) {
     for (Way way : ways) {
         int ended = 0;
         std::chrono::milliseconds slowest{0};
         QStringList problems;
         for (int run = 1; run <= starts; ++run) {
-            // Every other run with a session bus; without one none is found.
-            const bool withBus = many && run % 2 == 0;
-            const QStringList extra{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") +
-                                    (withBus ? busAddress : QString())};
+            // Without a bus none is found.
+            const bool withBus = !busAddress.isEmpty() && run % 2 == 0;
+            const QStringList extra =
+                gameEnvironment + QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") +
+                                              (withBus ? busAddress : QString())};
             std::chrono::milliseconds took{0};
             QString why;
-            if (endOnce(desktop(), way, extra, took, why)) {
+            if (endOnce(desktop, way, extra, took, why)) {
                 ++ended;
                 slowest = std::max(slowest, took);
             } else {
@@ -312,23 +333,57 @@ TEST_P(Closing, EveryWayEndsWithStatusZero) {
                                 .arg(withBus ? "bus" : "none", why);
             }
         }
-        EXPECT_TRUE(problems.isEmpty()) << qPrintable(describe(way)) << ": " << ended << " of "
-                                        << starts << " ended with status 0 at once\n  "
-                                        << qPrintable(problems.join(QStringLiteral("\n  ")));
+        const QString what = label + describe(way);
+        EXPECT_TRUE(problems.isEmpty())
+            << qPrintable(what) << ": " << ended << " of " << starts << " ended with status 0\n  "
+            << qPrintable(problems.join(QStringLiteral("\n  ")));
         if (problems.isEmpty())
-            say(QStringLiteral(
-                    "ok: %1, %2 times: each ended with status 0 within %3 ms (slowest %4 ms)")
-                    .arg(describe(way))
+            say(QStringLiteral("ok: %1, %2 times: each ended with status 0 (slowest %3 ms)")
+                    .arg(what)
                     .arg(starts)
-                    .arg(EndLimit.count())
                     .arg(slowest.count()));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, TitleFrame, testing::Values("openbox"), desktopName);
-INSTANTIATE_TEST_SUITE_P(Desktops, Keys, testing::Values("openbox"), desktopName);
+TEST_P(Closing, EveryWayEndsWithStatusZero) {
+    const QString name = QString::fromLatin1(GetParam());
+    const bool many = name == u"openbox" || name == u"sway";
+    QTemporaryDir busFolder;
+    Process bus;
+    QString busAddress;
+    if (many) {
+        ASSERT_NO_FATAL_FAILURE(startBus(bus, busFolder, busAddress));
+        endEachWay(desktop(), {Way::Title, Way::Play, Way::Zero, Way::Box}, startsOfEachWay(),
+                   busAddress, {}, {});
+    } else {
+        endEachWay(desktop(), {Way::Title}, Closings, {}, {}, {});
+    }
+}
+
+// Qt's Wayland event threads slowed down (tests/shell/wake_delay.cpp): the race at exit then shows
+// in a good part of the runs of a program that tears Qt down. The slowed threads lose the key of
+// a box, so the box is left out.
+using SlowedClosing = OnDesktop;
+
+TEST_P(SlowedClosing, EndsWithStatusZero) {
+    const QString library = qEnvironmentVariable("PARUMONA_WAKE_DELAY_LIBRARY");
+    ASSERT_FALSE(library.isEmpty()) << "PARUMONA_WAKE_DELAY_LIBRARY names no library";
+    QTemporaryDir busFolder;
+    Process bus;
+    QString busAddress;
+    ASSERT_NO_FATAL_FAILURE(startBus(bus, busFolder, busAddress));
+    constexpr int Share = 3;  // of the starts of each way in the loop above
+    endEachWay(desktop(), {Way::Title, Way::Zero}, (startsOfEachWay() + Share - 1) / Share,
+               busAddress, {QStringLiteral("LD_PRELOAD=") + library},
+               QStringLiteral("event threads slowed, "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, TitleFrame, testing::Values("openbox", "sway"), desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, Keys, testing::Values("openbox", "sway"), desktopName);
+// sway has no way to maximise: sway_test.cpp shows that it tiles a window it may size instead.
 INSTANTIATE_TEST_SUITE_P(Desktops, NoMaximise, testing::Values("openbox"), desktopName);
-INSTANTIATE_TEST_SUITE_P(Desktops, Closing, testing::Values("openbox"), desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, Closing, testing::Values("openbox", "sway"), desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, SlowedClosing, testing::Values("sway"), desktopName);
 
 }  // namespace
 }  // namespace desktoptest

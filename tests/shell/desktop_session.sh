@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Sourced by the tests under a desktop's own compositor (GNOME Shell, KWin): as root it first runs
 # the test again in a mount namespace of its own, where a /run/systemd left by a system without
 # logind is hidden (GNOME Shell would die asking for it) and Xwayland gets its own /tmp/.X11-unix;
@@ -7,6 +8,28 @@
 # and drive, which sends the driver a command (once start_driver has started it).
 # The caller sets program, launcher, entry, driver, output and compositor (its name, for messages),
 # defines skip, and sources test_steps.sh first.
+
+# Run as a program, "desktop_session.sh sway OUTPUT DESKTOP_TEST ARGUMENTS...", it runs the
+# desktop tests of sway (which start sway themselves) as the unprivileged user, since sway refuses
+# root, keeping the session's logs in OUTPUT; as any other user it runs them at once. The tests find what they run through PARUMONA_GAME and
+# the other names that tests/desktop/CMakeLists.txt sets.
+if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = sway ]; then
+    set -euo pipefail
+    [ "$(id -u)" -eq 0 ] || exec "${@:3}"
+    # shellcheck source=test_steps.sh
+    source "$(dirname "$0")/test_steps.sh"
+    skip() {
+        echo "SKIPPED: $*"
+        exit 77
+    }
+    compositor=sway
+    app_id=net.parumona.Parumona
+    program=$PARUMONA_GAME
+    launcher=$(dirname "$0")/../../shell/parumona-launcher
+    entry=$PARUMONA_DESKTOP_ENTRY
+    output=$2
+    driver=$3
+fi
 
 # --- a mount namespace of its own -------------------------------------------------------------
 if [ "$(id -u)" -eq 0 ] && [ -z "${PARUMONA_OWN_MOUNTS:-}" ]; then
@@ -156,3 +179,20 @@ drive() {
     echo "$*: no answer from the driver" >"$work/why"
     return 1
 }
+
+# --- the desktop tests of sway, as the user ----------------------------------------------------
+if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "$compositor" = sway ]; then
+    cp "$PARUMONA_CONTROL_WINDOW" "$home/bin/control_window"
+    cp "$FRAME_CHECK" "$home/bin/frame_check"
+    cp "$PARUMONA_WAKE_DELAY_LIBRARY" "$home/bin/wake_delay.so"
+    cp "$entry" "$home/entry.desktop"
+    cp -r "$PARUMONA_ASSETS" "$home/assets"
+    [ -z "${as_user_prefix[*]}" ] || chown -R "$uid:$(id -g "$user")" "$home"
+    tested=0
+    (cd "$home" && as_user CI="${CI:-}" PARUMONA_EXIT_STARTS="${PARUMONA_EXIT_STARTS:-}" \
+        PARUMONA_GAME="$home/bin/parumona" PARUMONA_CONTROL_WINDOW="$home/bin/control_window" \
+        FRAME_CHECK="$home/bin/frame_check" PARUMONA_WAKE_DELAY_LIBRARY="$home/bin/wake_delay.so" \
+        PARUMONA_ASSETS="$home/assets" PARUMONA_DESKTOP_ENTRY="$home/entry.desktop" \
+        "$home/bin/desktop_driver" "${@:4}") || tested=$?
+    exit "$tested"
+fi

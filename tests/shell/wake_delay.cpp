@@ -1,6 +1,6 @@
-// Preloaded into the game by wayland_window_test.sh: each time one of Qt's Wayland event threads
-// is woken up, it takes its lock back only a moment later (PARUMONA_WAKE_DELAY_US, 8000 µs by
-// default), as on a machine too busy to run it at once. That widens a race in Qt 6.4's Wayland
+// Preloaded into the game by the desktop tests under sway: each time one of Qt's Wayland event
+// threads is woken up, it takes its lock back only a moment later (PARUMONA_WAKE_DELAY_US, 8000 µs
+// by default), as on a machine too busy to run it at once. That widens a race in Qt 6.4's Wayland
 // teardown, where a thread told to stop right after being woken quits with a display read still
 // prepared and the other event thread's next read waits for it for ever: a program that runs
 // that teardown then hangs in a good part of its exits instead of a few in a hundred.

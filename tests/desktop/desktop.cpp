@@ -1,6 +1,10 @@
 #include "desktop.h"
 
 #include "openbox_desktop.h"
+#ifdef PARUMONA_COMPOSITOR_DESKTOPS
+#include "gnome_shell_desktop.h"
+#include "kwin_desktop.h"
+#endif
 
 namespace desktoptest {
 
@@ -18,6 +22,12 @@ QString describe(MaximisePath path) {
 std::unique_ptr<Desktop> makeDesktop(const QString& name) {
     if (name == u"openbox")
         return std::make_unique<OpenboxDesktop>();
+#ifdef PARUMONA_COMPOSITOR_DESKTOPS
+    if (name == u"gnome_shell")
+        return std::make_unique<GnomeShellDesktop>();
+    if (name == u"kwin")
+        return std::make_unique<KWinDesktop>();
+#endif
     return nullptr;
 }
 

@@ -14,6 +14,10 @@ using rules::GameState;
 
 constexpr std::chrono::milliseconds ControlLimit = SettleLimit;
 constexpr int Closings = 10;
+// Qt 6.4's Wayland client may say this once while the window is destroyed at a close (about one
+// closing in forty under GNOME Shell): its event thread still holds a lock at teardown. The
+// process ends with status 0 all the same, and the game writes nothing then.
+const QByteArray KnownTeardownLine = QByteArrayLiteral("QMutex: destroying locked mutex");
 
 // What a frame must be once a key has been pressed.
 struct KeyRow {
@@ -175,7 +179,7 @@ TEST_P(NoMaximise, ByAnyWayTheDesktopOffers) {
             ControlLimit);
     };
     for (MaximisePath path : desktop().maximisePaths()) {
-        const QString way = describe(path);
+        const QString way = desktop().describePath(path);
         const QString controlNotDone = desktop().maximise(control.pid(), path);
         ASSERT_TRUE(controlNotDone.isEmpty()) << qPrintable(controlNotDone);
         ASSERT_TRUE(waitFor(controlMaximised, ControlLimit))
@@ -190,11 +194,12 @@ TEST_P(NoMaximise, ByAnyWayTheDesktopOffers) {
         desktop().maximise(control.pid(), path);
         ASSERT_TRUE(waitFor(controlMaximised, ControlLimit))
             << "the control window did not maximise after the game's try by " << qPrintable(way);
+        // Looked at with the control back in its place, where it covers nothing of the game.
+        ASSERT_TRUE(controlBack()) << "the control window did not return from maximised";
         ASSERT_TRUE(desktop().window(game.pid(), facts));
         EXPECT_FALSE(facts.maximised) << qPrintable(way);
         EXPECT_EQ(facts.client, placed.client) << qPrintable(way);
         EXPECT_EQ(facts.frame, placed.frame) << qPrintable(way);
-        ASSERT_TRUE(controlBack()) << "the control window did not return from maximised";
         say(QStringLiteral("ok: %1 leaves the game's window at (%2, %3), %4 by %5")
                 .arg(way)
                 .arg(facts.client.x())
@@ -202,6 +207,7 @@ TEST_P(NoMaximise, ByAnyWayTheDesktopOffers) {
                 .arg(facts.client.width())
                 .arg(facts.client.height()));
     }
+    control.terminate();
     ASSERT_TRUE(game.waitFrame(Kind::Title, why))
         << "the title after the tries: " << qPrintable(why);
 }
@@ -226,7 +232,7 @@ QString describe(Way way) {
 
 // One start and one way out; false with the reason when it did not end with status 0 in time.
 bool endOnce(Desktop& desktop, Way way, const QStringList& extra, std::chrono::milliseconds& took,
-             QString& why) {
+             QByteArray& printed, QString& why) {
     GameRun game(desktop);
     const auto folder =
         way == Way::Box ? GameRun::Folder::WithoutScore : GameRun::Folder::WithScore;
@@ -261,6 +267,7 @@ bool endOnce(Desktop& desktop, Way way, const QStringList& extra, std::chrono::m
     }
     const bool ended = game.endsWithZero(EndLimit, why);
     took = game.endedAfter;
+    printed = game.log();
     return ended;
 }
 
@@ -295,15 +302,20 @@ TEST_P(Closing, EveryWayEndsWithStatusZero) {
     for (Way way : ways) {
         int ended = 0;
         std::chrono::milliseconds slowest{0};
-        QStringList problems;
+        QStringList problems, unknownLines;
         for (int run = 1; run <= starts; ++run) {
             // Every other run with a session bus; without one none is found.
             const bool withBus = many && run % 2 == 0;
             const QStringList extra{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") +
                                     (withBus ? busAddress : QString())};
             std::chrono::milliseconds took{0};
+            QByteArray printed;
             QString why;
-            if (endOnce(desktop(), way, extra, took, why)) {
+            const bool endedOnce = endOnce(desktop(), way, extra, took, printed, why);
+            for (const QByteArray& line : printed.split('\n'))
+                if (!line.isEmpty() && line != KnownTeardownLine)
+                    unknownLines << QString::fromLocal8Bit(line);
+            if (endedOnce) {
                 ++ended;
                 slowest = std::max(slowest, took);
             } else {
@@ -322,13 +334,24 @@ TEST_P(Closing, EveryWayEndsWithStatusZero) {
                     .arg(starts)
                     .arg(EndLimit.count())
                     .arg(slowest.count()));
+        // Under a compositor of its own the game prints nothing else.
+        if (!many) {
+            EXPECT_TRUE(unknownLines.isEmpty())
+                << "the game printed: " << qPrintable(unknownLines.join(u'\n'));
+            if (unknownLines.isEmpty())
+                say(QStringLiteral("ok: Qt printed nothing else"));
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, TitleFrame, testing::Values("openbox"), desktopName);
-INSTANTIATE_TEST_SUITE_P(Desktops, Keys, testing::Values("openbox"), desktopName);
-INSTANTIATE_TEST_SUITE_P(Desktops, NoMaximise, testing::Values("openbox"), desktopName);
-INSTANTIATE_TEST_SUITE_P(Desktops, Closing, testing::Values("openbox"), desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, TitleFrame, testing::Values("openbox", "gnome_shell", "kwin"),
+                         desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, Keys, testing::Values("openbox", "gnome_shell", "kwin"),
+                         desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, NoMaximise, testing::Values("openbox", "gnome_shell", "kwin"),
+                         desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, Closing, testing::Values("openbox", "gnome_shell", "kwin"),
+                         desktopName);
 
 }  // namespace
 }  // namespace desktoptest

@@ -84,15 +84,7 @@ bool GnomeShellDesktop::start(QString& why) {
         return false;
     }
     // It starts in its overview, where windows are shown small; Escape leaves it.
-    const bool left = waitFor(
-        [&] {
-            if (!overviewActive())
-                return true;
-            keysyms({XK_Escape});
-            return waitFor([&] { return !overviewActive(); }, EscapeAnswer);
-        },
-        OverviewLimit);
-    if (!left) {
+    if (!leaveOverview()) {
         why = QStringLiteral("GNOME Shell stays in its overview");
         return false;
     }
@@ -159,12 +151,9 @@ bool GnomeShellDesktop::window(pid_t pid, WindowFacts& facts) {
         return false;
     const Introspected& w = windows[0];
     QRect client;
-    if (!place(pid, screenshot(false, why), client)) {
-        // It may show its overview late, after the start; Escape leaves it.
-        if (overviewActive())
-            keysyms({XK_Escape});
+    // It may show its overview late, after the start.
+    if (!leaveOverview() || !place(pid, screenshot(false, why), client))
         return false;
-    }
     facts = {};
     facts.title = captionOf(pid);
     facts.appId = w.wmClass;
@@ -194,6 +183,8 @@ int GnomeShellDesktop::clientType(pid_t pid) {
 
 QImage GnomeShellDesktop::shoot(pid_t pid) {
     QString why;
+    if (overviewActive())
+        return {};
     const QImage screen = screenshot(false, why);
     QRect client;
     return place(pid, screen, client) ? screen.copy(client) : QImage();
@@ -267,11 +258,23 @@ QString GnomeShellDesktop::click(int count) {
     return sessionCall(QStringLiteral("NotifyPointerMotionRelative"), {far, far});
 }
 
+bool GnomeShellDesktop::leaveOverview() {
+    return waitFor(
+        [&] {
+            if (!overviewActive())
+                return true;
+            keysyms({XK_Escape});
+            return waitFor([&] { return !overviewActive(); }, EscapeAnswer);
+        },
+        OverviewLimit);
+}
+
 bool GnomeShellDesktop::focusOn(pid_t pid) {
     WindowFacts facts;
     return waitFor(
         [&] {
-            if (!window(pid, facts))
+            // Keys in the overview go to its search, and its windows are pictures of them.
+            if (!leaveOverview() || !window(pid, facts))
                 return false;
             if (facts.focused)
                 return true;

@@ -41,6 +41,7 @@ private:
     std::vector<Introspected> windowsOf(pid_t pid, QString& why);
     QImage screenshot(bool cursor, QString& why);
     bool overviewActive();
+    bool leaveOverview();
 
     QString startInput();
     QString keysyms(const std::vector<uint>& keys);

@@ -278,7 +278,8 @@ bool GnomeShellDesktop::focusOn(pid_t pid) {
                 return false;
             if (facts.focused)
                 return true;
-            pointerTo(facts.client.center());
+            // On its title bar: a pointer over the client area would show on its pictures.
+            pointerTo({facts.client.left() + TitleBarClick, facts.client.top() - TitleBarMiddle});
             click(1);
             return waitFor([&] { return window(pid, facts) && facts.focused; }, FocusAnswer);
         },

@@ -147,6 +147,11 @@ bool CompositorDesktop::place(pid_t pid, const QImage& screen, QRect& client) {
         QPoint corner;
         found = findTitleFrame(screen, corner);
         client = QRect(corner, QSize(FrameSide, FrameSide));
+        // A play frame may hold one vase of the same colour: only a whole title frame places it.
+        if (found) {
+            const FrameReading reading = frameReader().read(screen.copy(client));
+            found = reading.kind == Kind::Title && reading.at == QPoint(0, 0) && reading.scale == 1;
+        }
     }
     if (found)
         placed_[pid] = client;

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include "game_run.h"
 #include "xvfb.h"
 
 namespace desktoptest {
@@ -145,6 +146,8 @@ bool KWinDesktop::start(QString& why) {
         why = QStringLiteral("KWin does not run scripts: ") + why;
         return false;
     }
+    say(QStringLiteral("KWin composites with %1, nested in the Xvfb %2")
+            .arg(compositing(), hostDisplay_));
     return true;
 }
 

@@ -87,7 +87,8 @@ TEST_P(ClosedStreams, LeaveTheGameAndItsRecordWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, ClosedStreams, testing::Values("openbox", "sway"), desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, ClosedStreams,
+                         testing::Values("openbox", "sway", "gnome_shell", "kwin"), desktopName);
 
 }  // namespace
 }  // namespace desktoptest

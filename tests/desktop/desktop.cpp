@@ -2,6 +2,10 @@
 
 #include "openbox_desktop.h"
 #include "sway_desktop.h"
+#ifdef PARUMONA_COMPOSITOR_DESKTOPS
+#include "gnome_shell_desktop.h"
+#include "kwin_desktop.h"
+#endif
 
 namespace desktoptest {
 
@@ -21,6 +25,12 @@ std::unique_ptr<Desktop> makeDesktop(const QString& name) {
         return std::make_unique<OpenboxDesktop>();
     if (name == u"sway")
         return std::make_unique<SwayDesktop>();
+#ifdef PARUMONA_COMPOSITOR_DESKTOPS
+    if (name == u"gnome_shell")
+        return std::make_unique<GnomeShellDesktop>();
+    if (name == u"kwin")
+        return std::make_unique<KWinDesktop>();
+#endif
     return nullptr;
 }
 

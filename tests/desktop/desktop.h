@@ -55,6 +55,8 @@ public:
     virtual int holdKey(pid_t pid, const QString& keysym, int presses) = 0;
 
     virtual std::vector<MaximisePath> maximisePaths() const = 0;
+    // The path in this desktop's words.
+    virtual QString describePath(MaximisePath path) const { return describe(path); }
     // Asks for it by the path; what stood in the way (no such button) when it could not.
     virtual QString maximise(pid_t pid, MaximisePath path) = 0;
     virtual void unmaximise(pid_t pid) = 0;

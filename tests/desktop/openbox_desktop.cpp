@@ -1,9 +1,9 @@
 #include "openbox_desktop.h"
 
-#include <poll.h>
-#include <unistd.h>
 #include <QFile>
 #include <algorithm>
+
+#include "xvfb.h"
 
 namespace desktoptest {
 
@@ -42,31 +42,6 @@ const char* const OpenboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 </openbox_config>
 )";
 
-// Reads the display number Xvfb writes to the pipe once it listens.
-bool readDisplay(int fd, QString& display) {
-    QByteArray number;
-    const auto deadline = std::chrono::steady_clock::now() + StartLimit;
-    while (!number.endsWith('\n')) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd ready{fd, POLLIN, 0};
-        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
-            return false;
-        char c = 0;
-        if (read(fd, &c, 1) != 1)
-            return false;
-        number += c;
-    }
-    display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-    return true;
-}
-
-QString readLog(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().right(2000))
-                                          : QString();
-}
-
 }  // namespace
 
 bool OpenboxDesktop::start(QString& why) {
@@ -74,25 +49,8 @@ bool OpenboxDesktop::start(QString& why) {
         why = QStringLiteral("no temporary folder");
         return false;
     }
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        why = QStringLiteral("no pipe");
+    if (!startXvfb(xvfb_, folder_.path(), ScreenSize, display_, why))
         return false;
-    }
-    const bool started = xvfb_.start(
-        {QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QString::number(pipeFds[1]),
-         QStringLiteral("-screen"), QStringLiteral("0"), ScreenSize, QStringLiteral("-nolisten"),
-         QStringLiteral("tcp"), QStringLiteral("-noreset")},
-        folder_.path(), {}, Process::Streams::Logged, folder_.filePath("xvfb.log"), why,
-        pipeFds[1]);
-    ::close(pipeFds[1]);
-    const bool listening = started && readDisplay(pipeFds[0], display_);
-    ::close(pipeFds[0]);
-    if (!listening) {
-        why = QStringLiteral("Xvfb did not start: %1 %2")
-                  .arg(why, readLog(folder_.filePath("xvfb.log")));
-        return false;
-    }
     if (!x11_.open(display_, why))
         return false;
 

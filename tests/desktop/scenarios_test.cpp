@@ -15,6 +15,10 @@ using rules::GameState;
 
 constexpr std::chrono::milliseconds ControlLimit = SettleLimit;
 constexpr int Closings = 10;
+// Qt 6.4's Wayland client may say this once while the window is destroyed at a close (about one
+// closing in forty under GNOME Shell): its event thread still holds a lock at teardown. The
+// process ends with status 0 all the same, and the game writes nothing then.
+const QByteArray KnownTeardownLine = QByteArrayLiteral("QMutex: destroying locked mutex");
 
 // What a frame must be once a key has been pressed.
 struct KeyRow {
@@ -176,7 +180,7 @@ TEST_P(NoMaximise, ByAnyWayTheDesktopOffers) {
             ControlLimit);
     };
     for (MaximisePath path : desktop().maximisePaths()) {
-        const QString way = describe(path);
+        const QString way = desktop().describePath(path);
         const QString controlNotDone = desktop().maximise(control.pid(), path);
         ASSERT_TRUE(controlNotDone.isEmpty()) << qPrintable(controlNotDone);
         ASSERT_TRUE(waitFor(controlMaximised, ControlLimit))
@@ -191,11 +195,12 @@ TEST_P(NoMaximise, ByAnyWayTheDesktopOffers) {
         desktop().maximise(control.pid(), path);
         ASSERT_TRUE(waitFor(controlMaximised, ControlLimit))
             << "the control window did not maximise after the game's try by " << qPrintable(way);
+        // Looked at with the control back in its place, where it covers nothing of the game.
+        ASSERT_TRUE(controlBack()) << "the control window did not return from maximised";
         ASSERT_TRUE(desktop().window(game.pid(), facts));
         EXPECT_FALSE(facts.maximised) << qPrintable(way);
         EXPECT_EQ(facts.client, placed.client) << qPrintable(way);
         EXPECT_EQ(facts.frame, placed.frame) << qPrintable(way);
-        ASSERT_TRUE(controlBack()) << "the control window did not return from maximised";
         say(QStringLiteral("ok: %1 leaves the game's window at (%2, %3), %4 by %5")
                 .arg(way)
                 .arg(facts.client.x())
@@ -203,6 +208,7 @@ TEST_P(NoMaximise, ByAnyWayTheDesktopOffers) {
                 .arg(facts.client.width())
                 .arg(facts.client.height()));
     }
+    control.terminate();
     ASSERT_TRUE(game.waitFrame(Kind::Title, why))
         << "the title after the tries: " << qPrintable(why);
 }
@@ -248,7 +254,7 @@ bool startOnOneCpu(GameRun& game, GameRun::Folder folder, const QStringList& ext
 
 // One start and one way out; false with the reason when it did not end with status 0 in time.
 bool endOnce(Desktop& desktop, Way way, const QStringList& extra, std::chrono::milliseconds& took,
-             QString& why) {
+             QByteArray& printed, QString& why) {
     GameRun game(desktop);
     const auto folder =
         way == Way::Box ? GameRun::Folder::WithoutScore : GameRun::Folder::WithScore;
@@ -283,6 +289,7 @@ bool endOnce(Desktop& desktop, Way way, const QStringList& extra, std::chrono::m
     }
     const bool ended = game.endsWithZero(EndLimit, why);
     took = game.endedAfter;
+    printed = game.log();
     return ended;
 }
 
@@ -310,12 +317,12 @@ void startBus(Process& bus, const QTemporaryDir& folder, QString& address) {
 // Each way out, starts times; every other run with the session bus at busAddress, if there is one.
 // The game alone gets gameEnvironment; what says how it went begins with label.
 void endEachWay(Desktop& desktop, const std::vector<Way>& ways, int starts,
-                const QString& busAddress, const QStringList& gameEnvironment,
-                const QString& label) {
+                const QString& busAddress, const QStringList& gameEnvironment, const QString& label,
+                bool printsNothingElse) {
     for (Way way : ways) {
         int ended = 0;
         std::chrono::milliseconds slowest{0};
-        QStringList problems;
+        QStringList problems, unknownLines;
         for (int run = 1; run <= starts; ++run) {
             // Without a bus none is found.
             const bool withBus = !busAddress.isEmpty() && run % 2 == 0;
@@ -323,8 +330,13 @@ void endEachWay(Desktop& desktop, const std::vector<Way>& ways, int starts,
                 gameEnvironment + QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") +
                                               (withBus ? busAddress : QString())};
             std::chrono::milliseconds took{0};
+            QByteArray printed;
             QString why;
-            if (endOnce(desktop, way, extra, took, why)) {
+            const bool endedOnce = endOnce(desktop, way, extra, took, printed, why);
+            for (const QByteArray& line : printed.split('\n'))
+                if (!line.isEmpty() && line != KnownTeardownLine)
+                    unknownLines << QString::fromLocal8Bit(line);
+            if (endedOnce) {
                 ++ended;
                 slowest = std::max(slowest, took);
             } else {
@@ -342,6 +354,13 @@ void endEachWay(Desktop& desktop, const std::vector<Way>& ways, int starts,
                     .arg(what)
                     .arg(starts)
                     .arg(slowest.count()));
+        // Under a compositor of its own the game prints nothing else.
+        if (printsNothingElse) {
+            EXPECT_TRUE(unknownLines.isEmpty())
+                << "the game printed: " << qPrintable(unknownLines.join(u'\n'));
+            if (unknownLines.isEmpty())
+                say(QStringLiteral("ok: Qt printed nothing else"));
+        }
     }
 }
 
@@ -354,9 +373,9 @@ TEST_P(Closing, EveryWayEndsWithStatusZero) {
     if (many) {
         ASSERT_NO_FATAL_FAILURE(startBus(bus, busFolder, busAddress));
         endEachWay(desktop(), {Way::Title, Way::Play, Way::Zero, Way::Box}, startsOfEachWay(),
-                   busAddress, {}, {});
+                   busAddress, {}, {}, false);
     } else {
-        endEachWay(desktop(), {Way::Title}, Closings, {}, {}, {});
+        endEachWay(desktop(), {Way::Title}, Closings, {}, {}, {}, true);
     }
 }
 
@@ -375,14 +394,18 @@ TEST_P(SlowedClosing, EndsWithStatusZero) {
     constexpr int Share = 3;  // of the starts of each way in the loop above
     endEachWay(desktop(), {Way::Title, Way::Zero}, (startsOfEachWay() + Share - 1) / Share,
                busAddress, {QStringLiteral("LD_PRELOAD=") + library},
-               QStringLiteral("event threads slowed, "));
+               QStringLiteral("event threads slowed, "), false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, TitleFrame, testing::Values("openbox", "sway"), desktopName);
-INSTANTIATE_TEST_SUITE_P(Desktops, Keys, testing::Values("openbox", "sway"), desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, TitleFrame,
+                         testing::Values("openbox", "sway", "gnome_shell", "kwin"), desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, Keys, testing::Values("openbox", "sway", "gnome_shell", "kwin"),
+                         desktopName);
 // sway has no way to maximise: sway_test.cpp shows that it tiles a window it may size instead.
-INSTANTIATE_TEST_SUITE_P(Desktops, NoMaximise, testing::Values("openbox"), desktopName);
-INSTANTIATE_TEST_SUITE_P(Desktops, Closing, testing::Values("openbox", "sway"), desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, NoMaximise, testing::Values("openbox", "gnome_shell", "kwin"),
+                         desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, Closing,
+                         testing::Values("openbox", "sway", "gnome_shell", "kwin"), desktopName);
 INSTANTIATE_TEST_SUITE_P(Desktops, SlowedClosing, testing::Values("sway"), desktopName);
 
 }  // namespace

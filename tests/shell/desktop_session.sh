@@ -1,41 +1,47 @@
 #!/usr/bin/env bash
-# Sourced by the tests under a desktop's own compositor (GNOME Shell, KWin): as root it first runs
-# the test again in a mount namespace of its own, where a /run/systemd left by a system without
-# logind is hidden (GNOME Shell would die asking for it) and Xwayland gets its own /tmp/.X11-unix;
-# then it makes an unprivileged user's private folder with copies of the game, its launcher, its
-# menu entry and the desktop driver (desktop_driver.cpp); gives the user a session bus and a bus
-# standing in for the system's; and defines spawn and as_user, which run commands as that user,
-# and drive, which sends the driver a command (once start_driver has started it).
-# The caller sets program, launcher, entry, driver, output and compositor (its name, for messages),
-# defines skip, and sources test_steps.sh first.
+# The session of a desktop test under a desktop's own compositor: as root it first runs again in a
+# mount namespace of its own, where a /run/systemd left by a system without logind is hidden
+# (GNOME Shell would die asking for it) and Xwayland gets its own /tmp/.X11-unix; then it makes an
+# unprivileged user's private folder with copies of the game, the control window, the menu entry,
+# the assets and the test program; gives the user a session bus and a bus standing in for the
+# system's; and runs the test program as that user, which starts the compositor itself. Its exit
+# status is the program's; 77 when the session cannot be made here. The logs stay in OUTPUT.
+# Usage: desktop_session.sh DESKTOP OUTPUT PROGRAM [ARGUMENT...], DESKTOP one of sway, gnome-shell, kwin
+# The caller sets PARUMONA_GAME, PARUMONA_CONTROL_WINDOW, PARUMONA_ASSETS, PARUMONA_DESKTOP_ENTRY
+# and FRAME_CHECK (see tests/desktop/CMakeLists.txt), and CI as the run has it.
+set -euo pipefail
+export LC_ALL=C.UTF-8
 
-# Run as a program, "desktop_session.sh sway OUTPUT DESKTOP_TEST ARGUMENTS...", it runs the
-# desktop tests of sway (which start sway themselves) as the unprivileged user, since sway refuses
-# root, keeping the session's logs in OUTPUT; as any other user it runs them at once. The tests find what they run through PARUMONA_GAME and
-# the other names that tests/desktop/CMakeLists.txt sets.
-if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = sway ]; then
-    set -euo pipefail
-    [ "$(id -u)" -eq 0 ] || exec "${@:3}"
-    # shellcheck source=test_steps.sh
-    source "$(dirname "$0")/test_steps.sh"
-    skip() {
-        echo "SKIPPED: $*"
-        exit 77
-    }
-    compositor=sway
-    app_id=net.parumona.Parumona
-    program=$PARUMONA_GAME
-    launcher=$(dirname "$0")/../../shell/parumona-launcher
-    entry=$PARUMONA_DESKTOP_ENTRY
-    output=$2
-    driver=$3
-fi
+# shellcheck source=test_steps.sh
+source "$(dirname "$(readlink -f "$0")")/test_steps.sh"
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+[ "$#" -ge 3 ] || fail "usage: desktop_session.sh DESKTOP OUTPUT PROGRAM [ARGUMENT...]"
+desktop=$1
+output=$2
+test_program=$(realpath "$3")
+shift 3
+app_id='net.parumona.Parumona'
+
+# What each desktop's compositor needs, as the message names it.
+case $desktop in
+sway) compositor=sway tools=(sway swaybg wtype grim) ;;
+gnome-shell) compositor="GNOME Shell" tools=(gnome-shell) ;;
+kwin) compositor=KWin tools=(kwin_wayland Xvfb) ;;
+*) fail "no session for the desktop $desktop" ;;
+esac
+for tool in "${tools[@]}" dbus-daemon setpriv; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup installs it)"
+done
 
 # --- a mount namespace of its own -------------------------------------------------------------
 if [ "$(id -u)" -eq 0 ] && [ -z "${PARUMONA_OWN_MOUNTS:-}" ]; then
     command -v unshare >/dev/null || skip "unshare is missing: cannot hide /run/systemd"
     unshare -m true 2>/dev/null || skip "no mount namespace may be made here"
-    PARUMONA_OWN_MOUNTS=1 exec unshare -m --propagation private "$0" "$@"
+    PARUMONA_OWN_MOUNTS=1 exec unshare -m --propagation private "$0" "$desktop" "$output" \
+        "$test_program" "$@"
 fi
 
 if [ -n "${PARUMONA_OWN_MOUNTS:-}" ]; then
@@ -75,13 +81,12 @@ work=$(mktemp -d)
 home="$work/user"
 rt="$home/runtime"
 pids=()
-game_pid=''
-driver_pid=''
+test_pid=''
 
 cleanup() {
     local pid
-    [ -z "$game_pid" ] || kill -9 "$game_pid" 2>/dev/null || true
-    [ -z "$driver_pid" ] || kill "$driver_pid" 2>/dev/null || true
+    # The program and the compositor it started, should the test be stopped half-way.
+    [ -z "$test_pid" ] || kill -- -"$test_pid" 2>/dev/null || true
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     # A compositor that hangs does not end on TERM: it gets ten seconds, then KILL.
     all_ended() {
@@ -97,16 +102,23 @@ cleanup() {
 trap cleanup EXIT
 
 chmod 0711 "$work"
-mkdir -p "$rt" "$home/bin" "$home/.local/share/applications"
-cp "$program" "$home/bin/parumona"
-cp "$launcher" "$home/bin/parumona-launcher"
-cp "$driver" "$home/bin/desktop_driver"
-# The entry as installed, its launcher where this user has it.
-sed "s|^Exec=.*|Exec=$home/bin/parumona-launcher|" "$entry" \
+mkdir -p "$rt" "$home/bin" "$home/tmp" "$home/.local/share/applications"
+cp "$PARUMONA_GAME" "$home/bin/parumona"
+cp "$PARUMONA_CONTROL_WINDOW" "$home/bin/control_window"
+cp "$FRAME_CHECK" "$home/bin/frame_check"
+cp "$test_program" "$home/bin/desktop_test"
+cp -r "$PARUMONA_ASSETS" "$home/assets"
+# What slows the game's Wayland event threads down in sway's last exit loop.
+wake_delay=''
+if [ -n "${PARUMONA_WAKE_DELAY_LIBRARY:-}" ]; then
+    cp "$PARUMONA_WAKE_DELAY_LIBRARY" "$home/bin/wake_delay.so"
+    wake_delay=$home/bin/wake_delay.so
+fi
+# The entry as installed, its program where this user has it.
+sed "s|^Exec=.*|Exec=$home/bin/parumona|" "$PARUMONA_DESKTOP_ENTRY" \
     >"$home/.local/share/applications/$app_id.desktop"
 chmod 0700 "$home" "$rt"
 [ -z "${as_user_prefix[*]}" ] || chown -R "$uid:$(id -g "$user")" "$home"
-startup_wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 
 # The session bus, and a bus of the same kind standing in for the system's: GNOME Shell gives up
 # when it finds no system bus at all (the services it asks there are simply not found).
@@ -114,24 +126,19 @@ bus_address="unix:path=$home/session-bus"
 system_bus_address="unix:path=$home/system-bus"
 base_env=(HOME="$home" PATH="$PATH" LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$rt"
           DBUS_SESSION_BUS_ADDRESS="$bus_address" DBUS_SYSTEM_BUS_ADDRESS="$system_bus_address"
-          GSETTINGS_BACKEND=memory)
-desktop_env=()  # what the session gives its programs, once the compositor runs
-
-ok() { echo "[${SECONDS}s] ok: $*"; }
-now_ms() { echo $(( ${EPOCHREALTIME/./} / 1000 )); }
+          GSETTINGS_BACKEND=memory TMPDIR="$home/tmp" CI="${CI:-}")
 
 # Starts a command as the user in the background, in folder $1 with output to $2; its pid (the
 # command's own) goes to spawned_pid.
 spawn() {
     local dir=$1 log=$2
     shift 2
-    (cd "$dir" && exec "${as_user_prefix[@]}" env -i "${base_env[@]}" "${desktop_env[@]}" "$@") \
+    (cd "$dir" && exec "${as_user_prefix[@]}" env -i "${base_env[@]}" "$@") \
         >>"$log" 2>&1 </dev/null &
     spawned_pid=$!
 }
-as_user() { "${as_user_prefix[@]}" env -i "${base_env[@]}" "${desktop_env[@]}" "$@"; }
 
-# --- the buses and the driver -----------------------------------------------------------------
+# --- the buses -----------------------------------------------------------------------------
 # The buses start nothing on demand: the compositors find no accessibility bus, whose registry
 # can block GNOME Shell at start-up for over a minute (its first calls go unanswered), nor the
 # helpers of a full session that a headless compositor does without.
@@ -155,44 +162,16 @@ EOF
     wait_for 10 test -S "$home/$bus-bus" || fail "dbus-daemon did not start: $(cat "$work/dbus-$bus.log")"
 done
 
-# Starts the driver on the session bus, with the desktop's environment as it is by then.
-start_driver() {
-    mkfifo "$work/to-driver" "$work/from-driver"
-    (cd "$home" && exec "${as_user_prefix[@]}" env -i "${base_env[@]}" "${desktop_env[@]}" \
-        "$home/bin/desktop_driver") <"$work/to-driver" >"$work/from-driver" 2>"$work/driver.log" &
-    driver_pid=$!
-    exec 7>"$work/to-driver" 8<"$work/from-driver"
-}
-# Sends the driver a command; the lines it finds go to the array reply; fails on an error, with
-# the reason in $work/why.
-drive() {
-    local line
-    echo "$*" >&7
-    reply=()
-    while read -r -t 30 line <&8; do
-        case $line in
-        ok) return 0 ;;
-        error:*) echo "$*: $line" >"$work/why"; return 1 ;;
-        *) reply+=("$line") ;;
-        esac
-    done
-    echo "$*: no answer from the driver" >"$work/why"
-    return 1
-}
-
-# --- the desktop tests of sway, as the user ----------------------------------------------------
-if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "$compositor" = sway ]; then
-    cp "$PARUMONA_CONTROL_WINDOW" "$home/bin/control_window"
-    cp "$FRAME_CHECK" "$home/bin/frame_check"
-    cp "$PARUMONA_WAKE_DELAY_LIBRARY" "$home/bin/wake_delay.so"
-    cp "$entry" "$home/entry.desktop"
-    cp -r "$PARUMONA_ASSETS" "$home/assets"
-    [ -z "${as_user_prefix[*]}" ] || chown -R "$uid:$(id -g "$user")" "$home"
-    tested=0
-    (cd "$home" && as_user CI="${CI:-}" PARUMONA_EXIT_STARTS="${PARUMONA_EXIT_STARTS:-}" \
-        PARUMONA_GAME="$home/bin/parumona" PARUMONA_CONTROL_WINDOW="$home/bin/control_window" \
-        FRAME_CHECK="$home/bin/frame_check" PARUMONA_WAKE_DELAY_LIBRARY="$home/bin/wake_delay.so" \
-        PARUMONA_ASSETS="$home/assets" PARUMONA_DESKTOP_ENTRY="$home/entry.desktop" \
-        "$home/bin/desktop_driver" "${@:4}") || tested=$?
-    exit "$tested"
-fi
+# --- the test program, as the user -------------------------------------------------------------
+note "$compositor's session: user $("${as_user_prefix[@]}" id -un), buses in $home"
+(cd "$home" && exec setsid "${as_user_prefix[@]}" env -i "${base_env[@]}" \
+    PARUMONA_GAME="$home/bin/parumona" PARUMONA_CONTROL_WINDOW="$home/bin/control_window" \
+    PARUMONA_ASSETS="$home/assets" FRAME_CHECK="$home/bin/frame_check" \
+    PARUMONA_DESKTOP_ENTRY="$home/.local/share/applications/$app_id.desktop" \
+    PARUMONA_WAKE_DELAY_LIBRARY="$wake_delay" PARUMONA_EXIT_STARTS="${PARUMONA_EXIT_STARTS:-}" \
+    "$home/bin/desktop_test" "$@") </dev/null &
+test_pid=$!
+status=0
+wait "$test_pid" || status=$?
+test_pid=''
+exit "$status"

@@ -29,6 +29,7 @@ QString controlWindowPath() { return fromEnvironment("PARUMONA_CONTROL_WINDOW");
 QString assetsFolder() { return fromEnvironment("PARUMONA_ASSETS"); }
 QString desktopEntryPath() { return fromEnvironment("PARUMONA_DESKTOP_ENTRY"); }
 QString frameCheckPath() { return fromEnvironment("FRAME_CHECK"); }
+QString gamesFolder() { return fromEnvironment("PARUMONA_GAMES"); }
 
 void say(const QString& text) {
     std::printf("[%llds] %s\n", static_cast<long long>(testClock().elapsed() / 1000),
@@ -62,6 +63,16 @@ bool GameRun::start(QString& why, const QByteArray& scoreFile, Folder folder,
     }
     return process_.start({gamePath()}, this->folder(), desktop_.clientEnvironment() + extra,
                           streams, top_.filePath(QStringLiteral("game.log")), why);
+}
+
+bool GameRun::startCommand(const QStringList& argv, const QString& folder, QString& why) {
+    testClock();
+    if (!top_.isValid()) {
+        why = QStringLiteral("no temporary folder");
+        return false;
+    }
+    return process_.start(argv, folder, {}, Process::Streams::Logged,
+                          top_.filePath(QStringLiteral("game.log")), why);
 }
 
 bool GameRun::waitWindow(WindowFacts& facts) {

@@ -23,6 +23,9 @@ QString controlWindowPath();  // PARUMONA_CONTROL_WINDOW
 QString assetsFolder();       // PARUMONA_ASSETS
 QString desktopEntryPath();   // PARUMONA_DESKTOP_ENTRY
 QString frameCheckPath();     // FRAME_CHECK
+// Where the menu entry's commands are found first: the build's folder of the game and its
+// launcher, or the installed package's /usr/games.
+QString gamesFolder();  // PARUMONA_GAMES
 
 // "[12s] text" on standard output, as the test goes.
 void say(const QString& text);
@@ -44,6 +47,8 @@ public:
     bool start(QString& why, const QByteArray& scoreFile = QByteArrayLiteral("0\r\n"),
                Folder folder = Folder::WithScore, const QStringList& extra = {},
                Process::Streams streams = Process::Streams::Logged);
+    // Starts argv in folder as it is, with the environment the command itself sets up.
+    bool startCommand(const QStringList& argv, const QString& folder, QString& why);
     // Waits for its one window.
     bool waitWindow(WindowFacts& facts);
     bool waitWindow() {

@@ -42,8 +42,8 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 // never be mistaken for.
 int closeFillAndLook(const std::array<bool, StandardStreams>& closed) {
     int pipeFds[2];
-    struct stat pipeFile {
-    }, null{};
+    struct stat pipeFile = {};
+    struct stat null = {};
     if (::pipe(pipeFds) != 0 || ::fstat(pipeFds[0], &pipeFile) != 0 ||
         ::stat("/dev/null", &null) != 0)
         return SetUpBit;
@@ -59,7 +59,7 @@ int closeFillAndLook(const std::array<bool, StandardStreams>& closed) {
 
     int wrong = 0;
     for (int fd = 0; fd < StandardStreams; ++fd) {
-        struct stat now {};
+        struct stat now = {};
         const bool filled = ::fstat(fd, &now) == 0 && sameFile(now, null) &&
                             (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
         const bool kept = ::fstat(fd, &now) == 0 && sameFile(now, pipeFile);

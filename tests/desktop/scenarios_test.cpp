@@ -304,10 +304,13 @@ TEST_P(Closing, EveryWayEndsWithStatusZero) {
         std::chrono::milliseconds slowest{0};
         QStringList problems, unknownLines;
         for (int run = 1; run <= starts; ++run) {
-            // Every other run with a session bus; without one none is found.
+            // Under openbox every other run with a session bus; without one none is found. A
+            // compositor of its own runs in a session, whose bus the game has as it would there.
             const bool withBus = many && run % 2 == 0;
-            const QStringList extra{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") +
-                                    (withBus ? busAddress : QString())};
+            const QStringList extra =
+                many ? QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") +
+                                   (withBus ? busAddress : QString())}
+                     : QStringList{};
             std::chrono::milliseconds took{0};
             QByteArray printed;
             QString why;

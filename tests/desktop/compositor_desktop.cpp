@@ -1,6 +1,7 @@
 #include "compositor_desktop.h"
 
 #include <QFile>
+#include <QHash>
 #include <QImage>
 
 #include "on_desktop.h"
@@ -19,6 +20,11 @@ constexpr int VaseIndex = 4, SpritesPerRow = 4, SpriteSide = 36;
 constexpr QPoint TitleVaseAt(162, 162);
 // control_window.cpp fills its client area with this colour, which nothing else on screen has.
 constexpr QRgb ControlColour = 0xffff00ff;
+// Rows of the title bar right above the game's client area that place a window once its title
+// frame is gone: Qt's caption and buttons there, the same in every frame.
+constexpr int TitleBarStrip = 20;
+// Of the strip's caption and button pixels, at most one in this many may differ in shape.
+constexpr int ShapeSlackShare = 16;
 
 }  // namespace
 
@@ -139,32 +145,83 @@ bool CompositorDesktop::findControl(const QImage& screen, QRect& client) {
     return !seen.isEmpty();
 }
 
+namespace {
+
+// Where the strip's shape occurs in the screen, when it occurs there once: its background and
+// the rest (caption, buttons) in the same pixels, give or take a few of the caption's edge. The
+// shape, not the colours: the caption and buttons change colour with the focus.
+bool findStrip(const QImage& screen, const QImage& strip, QPoint& at) {
+    if (strip.isNull())
+        return false;
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+            ++counts[strip.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count)
+        if (count.value() > most)
+            most = count.value(), background = count.key();
+    const int slack = (strip.width() * strip.height() - most) / ShapeSlackShare;
+    if (strip.pixel(0, 0) != background)
+        return false;
+    int found = 0;
+    for (int y = 0; y + strip.height() <= screen.height(); ++y)
+        for (int x = 0; x + strip.width() <= screen.width(); ++x) {
+            if (screen.pixel(x, y) != background)
+                continue;
+            int differing = 0;
+            for (int row = 0; differing <= slack && row < strip.height(); ++row) {
+                const auto* want = reinterpret_cast<const QRgb*>(strip.constScanLine(row));
+                const auto* seen = reinterpret_cast<const QRgb*>(screen.constScanLine(y + row)) + x;
+                for (int i = 0; differing <= slack && i < strip.width(); ++i)
+                    differing += (want[i] == background) != (seen[i] == background);
+            }
+            if (differing <= slack) {
+                ++found;
+                at = QPoint(x, y);
+            }
+        }
+    return found == 1;
+}
+
+}  // namespace
+
 bool CompositorDesktop::place(pid_t pid, const QImage& screen, QRect& client) {
     bool found = false;
+    const QImage shot = screen.convertToFormat(QImage::Format_RGB32);
     if (isControl(pid)) {
-        found = findControl(screen, client);
+        found = findControl(shot, client);
     } else {
         QPoint corner;
-        found = findTitleFrame(screen, corner);
+        found = findTitleFrame(shot, corner);
         client = QRect(corner, QSize(FrameSide, FrameSide));
         // A play frame may hold one vase of the same colour: only a whole title frame places it.
         if (found) {
-            const FrameReading reading = frameReader().read(screen.copy(client));
+            const FrameReading reading = frameReader().read(shot.copy(client));
             found = reading.kind == Kind::Title && reading.at == QPoint(0, 0) && reading.scale == 1;
         }
     }
-    if (found)
-        placed_[pid] = client;
-    else if (auto seen = placed_.find(pid); seen != placed_.end())
-        client = seen->second;
-    else
+    if (found) {
+        const QRect bar(client.left(), client.top() - TitleBarStrip, client.width(), TitleBarStrip);
+        placed_[pid] = {client, bar.top() >= 0 ? shot.copy(bar) : QImage()};
+        return true;
+    }
+    const auto seen = placed_.find(pid);
+    if (seen == placed_.end())
         return false;
+    // The compositor may move a window it has just shown, and the other frames cannot be found
+    // on the screen as the title frame is; its title bar, drawn by the game, still can.
+    QPoint bar;
+    if (findStrip(shot, seen->second.titleBar, bar))
+        seen->second.client.moveTopLeft(bar + QPoint(0, TitleBarStrip));
+    client = seen->second.client;
     return true;
 }
 
 bool CompositorDesktop::placed(pid_t pid, const QImage& screen, QRect& client) {
     if (auto seen = placed_.find(pid); seen != placed_.end()) {
-        client = seen->second;
+        client = seen->second.client;
         return true;
     }
     return place(pid, screen, client);

@@ -46,7 +46,8 @@ protected:
     // control window's, by its colour; false where neither shows.
     static bool findTitleFrame(const QImage& screen, QPoint& corner);
     static bool findControl(const QImage& screen, QRect& client);
-    // The window's client area: as found on the screen, or else where it was last found.
+    // The window's client area: as found on the screen by its title frame, or else by the title
+    // bar seen above it then, or else where it was last found.
     bool place(pid_t pid, const QImage& screen, QRect& client);
     // Where it was last found, found now if it never was.
     bool placed(pid_t pid, const QImage& screen, QRect& client);
@@ -64,7 +65,11 @@ private:
     QString currentDesktop_;
     Process compositor_;
     std::unique_ptr<X11Connection> xwayland_;
-    std::map<pid_t, QRect> placed_;
+    struct Placed {
+        QRect client;
+        QImage titleBar;  // the strip of the title bar right above the client area
+    };
+    std::map<pid_t, Placed> placed_;
 };
 
 }  // namespace desktoptest

@@ -278,8 +278,9 @@ bool GnomeShellDesktop::focusOn(pid_t pid) {
                 return false;
             if (facts.focused)
                 return true;
-            // On its title bar: a pointer over the client area would show on its pictures.
-            pointerTo({facts.client.left() + TitleBarClick, facts.client.top() - TitleBarMiddle});
+            // Into the client area, which the game ignores, not on its title bar, where a press
+            // asks the compositor to begin moving the window. The click parks the pointer after.
+            pointerTo(facts.client.center());
             click(1);
             return waitFor([&] { return window(pid, facts) && facts.focused; }, FocusAnswer);
         },

@@ -324,11 +324,13 @@ void endEachWay(Desktop& desktop, const std::vector<Way>& ways, int starts,
         std::chrono::milliseconds slowest{0};
         QStringList problems, unknownLines;
         for (int run = 1; run <= starts; ++run) {
-            // Without a bus none is found.
+            // Given a bus, every other run has it and the others none; given none, the game keeps
+            // the session's, as it would there (under a compositor of its own).
             const bool withBus = !busAddress.isEmpty() && run % 2 == 0;
-            const QStringList extra =
-                gameEnvironment + QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") +
-                                              (withBus ? busAddress : QString())};
+            QStringList extra = gameEnvironment;
+            if (!busAddress.isEmpty())
+                extra << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") +
+                             (withBus ? busAddress : QString());
             std::chrono::milliseconds took{0};
             QByteArray printed;
             QString why;

@@ -6,6 +6,7 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -298,8 +299,21 @@ int GnomeShellDesktop::holdKey(pid_t pid, const QString& keysym, int) {
     return -1;
 }
 
+namespace {
+// Where Qt has it (6.8 on), its GNOME-like title bar goes over every window on GNOME, the
+// control's and the game's: it has GNOME's default buttons, a close button alone, and a press on
+// it begins a move, so that a double click there does not maximise the resizable control either.
+// Qt's plain title bar has a maximise button, and ignores a double click.
+bool qtHasGnomeTitleBar() {
+    const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                       QStringLiteral("/wayland-decoration-client"));
+    return plugins.exists(QStringLiteral("libadwaita.so"));
+}
+}  // namespace
+
 std::vector<MaximisePath> GnomeShellDesktop::maximisePaths() const {
-    // Qt's own title bar, which the windows have here, does not maximise on a double click.
+    if (qtHasGnomeTitleBar())
+        return {MaximisePath::Shortcut};
     return {MaximisePath::MaximiseButton, MaximisePath::Shortcut};
 }
 

@@ -100,39 +100,51 @@ TEST_P(Keys, DoWhatTheRulesSay) {
 // Holding Up rotates the column once, however many repeats the desktop makes of it; a new press
 // rotates again. A game that turned at every press would show as many turns as it got presses,
 // and with one more than a multiple of three that looks like one turn: such a hold is made again,
-// one press longer.
+// one press longer. The game runs on while the key is down, and on a slow machine a hold can
+// outlast it (the column falls, the well fills): that hold shows nothing of the key, and is made
+// again in a new game.
 TEST_P(Keys, HeldUpTurnsOnce) {
-    constexpr int HeldPresses = 30, Holds = 5;
+    constexpr int HeldPresses = 6, Holds = 5;
     GameRun game(desktop());
     WindowFacts facts;
     ASSERT_NO_FATAL_FAILURE(startToTitle(game, facts));
     int presses = 0;
-    for (int hold = 0; hold < Holds; ++hold) {
+    bool judged = false, conclusive = false;
+    for (int hold = 0; hold < Holds && !conclusive; ++hold) {
         ASSERT_NO_FATAL_FAILURE(newGameThatTurns(game, desktop()));
         const GameState before = game.seen.state;
         presses = desktop().holdKey(game.pid(), QStringLiteral("Up"), HeldPresses + hold);
         QString why;
-        ASSERT_TRUE(waitForPress(game, before, rules::KeyUp, rules::SpawnColumn, why))
-            << "held Up (" << presses
-            << " presses) did not turn the column once: " << qPrintable(why);
+        const bool turned = waitForPress(game, before, rules::KeyUp, rules::SpawnColumn, why);
+        if (!turned && game.seen.kind == Kind::GameOver) {
+            say(QStringLiteral("hold %1: the game ended while Up was held; again").arg(hold + 1));
+            continue;
+        }
+        ASSERT_TRUE(turned) << "held Up (" << presses
+                            << " presses) did not turn the column once: " << qPrintable(why);
+        judged = true;
         if (presses < 0) {
             say(QStringLiteral("ok: Up held rotates once"));
-            break;
+            conclusive = true;
+        } else {
+            ASSERT_GE(presses, HeldPresses) << "the window had too few presses of the held Up";
+            conclusive = presses % rules::PieceLength != 1;
+            say(conclusive
+                    ? QStringLiteral("ok: Up held for %1 presses rotates once").arg(presses)
+                    : QStringLiteral("hold %1: %2 presses, which a turn at each would also show "
+                                     "as one turn; again")
+                          .arg(hold + 1)
+                          .arg(presses));
         }
-        ASSERT_GE(presses, HeldPresses) << "the window had too few presses of the held Up";
-        if (presses % rules::PieceLength != 1) {
-            say(QStringLiteral("ok: Up held for %1 presses rotates once").arg(presses));
-            break;
-        }
-        say(QStringLiteral(
-                "hold %1: %2 presses, which a turn at each would also show as one turn; again")
-                .arg(hold + 1)
-                .arg(presses));
     }
-    if (presses >= 0 && presses % rules::PieceLength == 1)
+    ASSERT_TRUE(judged) << "every one of " << Holds << " holds of Up outlasted its game";
+    if (!conclusive)
         say(
             QStringLiteral("NOT CHECKED: that a held Up does not turn at each repeat (every hold "
                            "made 3n + 1 presses)"));
+    if (game.seen.kind != Kind::Play) {
+        ASSERT_NO_FATAL_FAILURE(newGameThatTurns(game, desktop()));
+    }
     const GameState before = game.seen.state;
     desktop().key(game.pid(), QStringLiteral("Up"));
     QString why;

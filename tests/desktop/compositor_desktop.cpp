@@ -33,6 +33,18 @@ CompositorDesktop::~CompositorDesktop() {
     compositor_.terminate();
 }
 
+bool CompositorDesktop::canStart(QString& why) const {
+    if (!folder_.isValid()) {
+        why = QStringLiteral("no temporary folder");
+        return false;
+    }
+    if (!bus().isConnected()) {
+        why = QStringLiteral("no session bus (DBUS_SESSION_BUS_ADDRESS)");
+        return false;
+    }
+    return true;
+}
+
 QStringList CompositorDesktop::clientEnvironment() const {
     // No platform forced: the game picks Wayland, as it does when the desktop starts it.
     return {QStringLiteral("WAYLAND_DISPLAY=") + WaylandDisplay,

@@ -53,6 +53,9 @@ protected:
     bool placed(pid_t pid, const QImage& screen, QRect& client);
 
     static QDBusConnection bus() { return QDBusConnection::sessionBus(); }
+    // What every compositor's start needs first: the test's folder and the session bus; false,
+    // with the reason in why, without them.
+    bool canStart(QString& why) const;
     // A call on the session bus; the error, or an empty string, in why.
     static QDBusMessage call(const QString& service, const QString& path, const QString& interface,
                              const QString& method, const QVariantList& arguments, QString& why);

@@ -46,14 +46,8 @@ const QRegularExpression PublicDisplay(QStringLiteral("Using public X11 display 
 bool GnomeShellDesktop::start(QString& why) {
     qDBusRegisterMetaType<QVariantMap>();
     qDBusRegisterMetaType<WindowProperties>();
-    if (!folder_.isValid()) {
-        why = QStringLiteral("no temporary folder");
+    if (!canStart(why))
         return false;
-    }
-    if (!bus().isConnected()) {
-        why = QStringLiteral("no session bus (DBUS_SESSION_BUS_ADDRESS)");
-        return false;
-    }
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const auto ready = [&] {
         const auto found = PublicDisplay.match(readLog(logPath()));

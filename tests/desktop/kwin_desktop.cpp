@@ -88,14 +88,8 @@ KWinDesktop::KWinDesktop()
 KWinDesktop::~KWinDesktop() = default;
 
 bool KWinDesktop::start(QString& why) {
-    if (!folder_.isValid()) {
-        why = QStringLiteral("no temporary folder");
+    if (!canStart(why))
         return false;
-    }
-    if (!bus().isConnected()) {
-        why = QStringLiteral("no session bus (DBUS_SESSION_BUS_ADDRESS)");
-        return false;
-    }
     const QString size = QStringLiteral("%1x%2").arg(ScreenWidth).arg(ScreenHeight);
     if (!startXvfb(xvfb_, folder_.path(), size + QStringLiteral("x24"), hostDisplay_, why))
         return false;

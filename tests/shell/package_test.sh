@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The package step of the test command, on the committed state (HEAD), for the release this
 # machine runs:
-#   - builds the packages twice in fresh systems of the release (scripts/package): the full
-#     build with the tests, and the other build (another folder, umask, time zone and locale, no
-#     tests); every .deb, -dbgsym included, must have the same bytes in both, or diffoscope says
-#     where they differ;
+#   - builds the packages twice in fresh systems of the release (scripts/package): the first
+#     build, and the other build (another folder, umask, time zone and locale, no tests); every
+#     .deb, -dbgsym included, must have the same bytes in both, or diffoscope says where they
+#     differ. The first build runs the package's tests on Debian 13, the release the package is
+#     made for; Debian 12's rebuild leaves them out, as the test command has run the same suite
+#     on that release just before (twice: the normal build and the sanitizer build);
 #   - checks the binary package's control fields and files (dpkg-deb -I and -c are shown);
 #   - judges the build with Debian 13's tools in a fresh Debian 13 system, whichever release
 #     built it: lintian -E -I --pedantic on the .changes (source and binaries) must find no
@@ -39,8 +41,13 @@ rm -rf "$out"
 mkdir -p "$out/first" "$out/second" "$out/judged"
 out=$(realpath "$out")
 
-note "the build with the tests"
-scripts/package "$out/first"
+if [ "$PARUMONA_DEBIAN" = 13 ]; then
+    note "the build with the tests"
+    scripts/package "$out/first"
+else
+    note "the first build (the tests ran in the test command's builds)"
+    scripts/package --nocheck "$out/first"
+fi
 note "the other build"
 scripts/package --other "$out/second"
 

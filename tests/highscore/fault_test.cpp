@@ -38,8 +38,6 @@ extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char
 
 namespace {
 
-const std::string cannotCreate = "ファイル score.dat を作成できません";
-const std::string writeError = "ストリームへの書き込みエラー";
 const std::string oldBytes = "100\r\nkeep this\r\n";
 const std::string newBytes = "200\r\nkeep this\r\n";
 

@@ -23,8 +23,6 @@ using namespace testing_support;
 
 namespace {
 
-const std::string cannotCreate = "ファイル score.dat を作成できません";
-const std::string writeError = "ストリームへの書き込みエラー";
 constexpr std::string_view SkipMark = "SKIP ";
 
 std::string freeSpace() {

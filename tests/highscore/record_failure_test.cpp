@@ -14,9 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string cannotCreate = "ファイル score.dat を作成できません";
-const std::string writeError = "ストリームへの書き込みエラー";
-
 // Loads "score.dat", ends a game with finalScore and tells what happened, in a form that
 // can travel back from a child process.
 std::string recordAndDescribe(int32_t finalScore) {

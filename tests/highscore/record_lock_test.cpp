@@ -65,8 +65,6 @@ extern "C" int flock(int fd, int operation) {
 
 namespace {
 
-const std::string cannotCreate = "ファイル score.dat を作成できません";
-
 class RecordLockTest : public ::testing::Test {
 protected:
     RecordLockTest() {

@@ -1,5 +1,6 @@
 # Prints the line that ends the test command: the desktops whose tests ran and passed in a build,
-# read from CTest's list of tests (label desktop:<name>) and from a run's JUnit results.
+# read from CTest's list of tests (label desktop:<name>) and from a run's JUnit results; before
+# it, each such desktop's lines that show a resizable window maximised there.
 #   cmake -DBUILD=<build folder> -DRESULTS=<junit file> -DRELEASE=<"Debian 12"> -P desktops_tested.cmake
 foreach(input BUILD RESULTS RELEASE)
     if(NOT DEFINED ${input})
@@ -63,6 +64,12 @@ foreach(case IN LISTS cases)
     set(status_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
 endforeach()
 
+# What shows that each desktop's no-maximise checks can fail: the lines in which a resizable
+# window on it does maximise (under sway: is tiled), from the tests' output that the run kept.
+# A semicolon in a line would split a CMake list; it is held as another character meanwhile.
+string(ASCII 1 semicolon)
+string(REPLACE ";" "${semicolon}" kept "${results}")
+
 set(tested)
 set(untested)
 foreach(desktop IN LISTS desktops)
@@ -93,6 +100,21 @@ foreach(desktop IN LISTS desktops)
     endforeach()
     if(state STREQUAL "passed")
         list(APPEND tested "${title}")
+        foreach(test IN LISTS tests_${desktop})
+            string(FIND "${kept}" "<testcase name=\"${test}\"" start)
+            if(start LESS 0)
+                continue()
+            endif()
+            string(SUBSTRING "${kept}" ${start} -1 case)
+            string(FIND "${case}" "</testcase>" end)
+            string(SUBSTRING "${case}" 0 ${end} case)
+            string(REGEX MATCHALL "ok: a resizable window [^\n<]*" shown "${case}")
+            list(REMOVE_DUPLICATES shown)
+            foreach(line IN LISTS shown)
+                string(REPLACE "${semicolon}" ";" line "${line}")
+                execute_process(COMMAND ${CMAKE_COMMAND} -E echo "  ${title}: ${line}")
+            endforeach()
+        endforeach()
     else()
         list(APPEND untested "${title} (${state})")
     endif()

@@ -9,7 +9,10 @@ namespace desktoptest {
 
 namespace {
 
-constexpr std::chrono::milliseconds WindowLimit{30000}, FrameLimit{30000};
+// Bounds for a hang, not a speed. A game's first window can be long in coming on a busy machine:
+// on two cores, beside the sanitizer suite, a launch from the menu entry once showed none within
+// 30 s, while the start just after it showed its box at once.
+constexpr std::chrono::milliseconds WindowLimit{180000}, FrameLimit{60000};
 
 QString fromEnvironment(const char* name) { return qEnvironmentVariable(name); }
 

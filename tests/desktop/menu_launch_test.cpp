@@ -90,7 +90,10 @@ protected:
         launched.start();
         WindowFacts facts;
         ASSERT_TRUE(game.waitWindow(facts))
-            << "no window of the game appeared: " << game.log().constData();
+            << "no window of the game appeared ("
+            << qPrintable(game.process().running() ? describeProcess(game.pid())
+                                                   : QStringLiteral("it ended"))
+            << "): " << game.log().constData();
         EXPECT_EQ(facts.title, caption());
         ASSERT_EQ(facts.client.size(), QSize(FrameSide, FrameSide))
             << "that is not the game's window (a message box?): " << game.log().constData();

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QByteArray>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <cerrno>
 #include <csignal>
@@ -130,6 +131,27 @@ void Process::kill() {
     waitpid(pid_, &raw, 0);
     status_ = SignalStatusBase + SIGKILL;
     pid_ = -1;
+}
+
+QString describeProcess(pid_t pid) {
+    const QString proc = QStringLiteral("/proc/%1/").arg(pid);
+    const auto read = [&](const char* name) {
+        QFile file(proc + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray command = read("cmdline").replace('\0', ' ').trimmed();
+    if (command.isEmpty())
+        return QStringLiteral("no process %1").arg(pid);
+    // The state is the field after the name in brackets, which may hold anything.
+    const QByteArray stat = read("stat");
+    const qsizetype after = stat.lastIndexOf(')');
+    const char state = after >= 0 && after + 2 < stat.size() ? stat[after + 2] : '?';
+    const QByteArray channel = read("wchan");
+    return QStringLiteral("%1: state %2%3")
+        .arg(QString::fromLocal8Bit(command), QString(QChar::fromLatin1(state)),
+             channel.isEmpty() || channel == "0"
+                 ? QString()
+                 : QStringLiteral(", waiting in ") + QString::fromLatin1(channel));
 }
 
 }  // namespace desktoptest

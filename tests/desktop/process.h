@@ -14,6 +14,10 @@ namespace desktoptest {
 // hold after limit. The limit is an upper bound for a hang, never a verdict on speed.
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
+// What a running process is, and where the kernel has it waiting ("/bin/sh
+// /usr/games/parumona-launcher: sleeping in do_fsync"), for the message of a wait that gave up.
+QString describeProcess(pid_t pid);
+
 class Process {
 public:
     // What the program's standard streams are: input from /dev/null and both outputs to the log;

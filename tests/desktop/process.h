@@ -15,7 +15,8 @@ namespace desktoptest {
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
 // What a running process is, and where the kernel has it waiting ("/bin/sh
-// /usr/games/parumona-launcher: sleeping in do_fsync"), for the message of a wait that gave up.
+// /usr/games/parumona-launcher: state S, waiting in do_fsync"), for the message of a wait that
+// gave up.
 QString describeProcess(pid_t pid);
 
 class Process {
